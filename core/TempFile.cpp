@@ -1,0 +1,40 @@
+#include "core/TempFile.h"
+
+#include <windows.h>
+
+#include "platform/FileUtil.h"
+#include "platform/IoError.h"
+
+namespace vrnl {
+
+namespace {
+constexpr int kMaxCandidates = 1000;
+}
+
+TempFile::TempFile(const std::wstring& dir) {
+    for (int i = 0; i < kMaxCandidates; ++i) {
+        std::wstring candidate = dir + L"vrnl" + (i == 0 ? std::wstring() : std::to_wstring(i)) + L".tmp";
+        if (writer_.CreateNew(candidate)) {
+            name_ = std::move(candidate);
+            return;
+        }
+    }
+    throw plat::EInOutError(ERROR_FILE_EXISTS);
+}
+
+TempFile::~TempFile() {
+    writer_.Abandon();
+    if (!placed_ && !name_.empty()) plat::DeleteFileQuiet(name_);
+}
+
+void TempFile::Finish() {
+    writer_.Commit();
+    writer_.Close();
+}
+
+void TempFile::MoveTo(const std::wstring& target) {
+    plat::ReplaceFileAtomic(name_, target);
+    placed_ = true;
+}
+
+}  // namespace vrnl

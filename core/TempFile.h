@@ -1,0 +1,36 @@
+#pragma once
+// Our temporary file: created exclusively, so it never overwrites a file of the user's,
+// and removed again unless it was put in place.
+
+#include <string>
+
+#include "platform/TextFile.h"
+
+namespace vrnl {
+
+class TempFile {
+public:
+    // Creates "vrnl.tmp" in `dir` (a directory part with its trailing separator, or ""
+    // for the current directory); when that name is taken, "vrnl1.tmp", "vrnl2.tmp", ...
+    // Raises EInOutError when none can be created.
+    explicit TempFile(const std::wstring& dir);
+    TempFile(const TempFile&) = delete;
+    TempFile& operator=(const TempFile&) = delete;
+    // Closes the file and removes it, unless it was moved into place.
+    ~TempFile();
+
+    plat::TextWriter& Writer() { return writer_; }
+    const std::wstring& Name() const { return name_; }
+
+    // Writes out, flushes to the disk and closes: the content is then safe to put in place.
+    void Finish();
+    // Replaces `target` with the finished file in one step (see ReplaceFileAtomic).
+    void MoveTo(const std::wstring& target);
+
+private:
+    plat::TextWriter writer_;
+    std::wstring name_;
+    bool placed_ = false;
+};
+
+}  // namespace vrnl

@@ -1,0 +1,83 @@
+#include "platform/FileUtil.h"
+
+#include <windows.h>
+
+#include "platform/IoError.h"
+
+namespace plat {
+
+bool FileExists(const std::wstring& name) {
+    DWORD a = GetFileAttributesW(name.c_str());
+    return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+bool DirectoryExists(const std::wstring& name) {
+    DWORD a = GetFileAttributesW(name.c_str());
+    return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+std::wstring ExtractFilePath(const std::wstring& name) {
+    size_t i = name.find_last_of(L"\\:");
+    return i == std::wstring::npos ? std::wstring() : name.substr(0, i + 1);
+}
+
+std::wstring ChangeFileExt(const std::wstring& name, const std::wstring& ext) {
+    size_t i = name.find_last_of(L".\\:");
+    if (i != std::wstring::npos && name[i] == L'.') return name.substr(0, i) + ext;
+    return name + ext;
+}
+
+bool DeleteFileQuiet(const std::wstring& name) { return DeleteFileW(name.c_str()) != 0; }
+
+bool FileSetAttr(const std::wstring& name, std::uint32_t attributes) {
+    return SetFileAttributesW(name.c_str(), attributes) != 0;
+}
+
+std::uint32_t FileGetAttr(const std::wstring& name) { return GetFileAttributesW(name.c_str()); }
+
+void ReplaceFileAtomic(const std::wstring& source, const std::wstring& target) {
+    DWORD a = GetFileAttributesW(target.c_str());
+    if (a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_READONLY)) throw EInOutError(ERROR_ACCESS_DENIED);
+
+    // Indexers and virus scanners open new files for a moment; give them about 300 ms.
+    constexpr int kAttempts = 8;
+    constexpr DWORD kPauseMs = 40;
+    for (int attempt = 1;; ++attempt) {
+        if (MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return;
+        DWORD code = GetLastError();
+        bool transient = code == ERROR_ACCESS_DENIED || code == ERROR_SHARING_VIOLATION || code == ERROR_LOCK_VIOLATION;
+        if (!transient || attempt == kAttempts) throw EInOutError(static_cast<int>(code));
+        Sleep(kPauseMs);
+    }
+}
+
+bool SameFileName(const std::wstring& a, const std::wstring& b) {
+    return CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(), static_cast<int>(b.size()), TRUE) ==
+           CSTR_EQUAL;
+}
+
+std::wstring GetCurrentDir() {
+    DWORD n = GetCurrentDirectoryW(0, nullptr);
+    std::wstring dir(n, L'\0');
+    n = GetCurrentDirectoryW(n, dir.data());
+    dir.resize(n);
+    return dir;
+}
+
+void SetCurrentDir(const std::wstring& dir) {
+    if (!SetCurrentDirectoryW(dir.c_str())) RaiseLastIoError(ERROR_PATH_NOT_FOUND);
+}
+
+std::wstring ExecutablePath() {
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        if (n < path.size()) {
+            path.resize(n);
+            return path;
+        }
+        path.resize(path.size() * 2);
+    }
+}
+
+}  // namespace plat

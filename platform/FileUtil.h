@@ -1,0 +1,43 @@
+#pragma once
+// File routines on the wide Win32 API. Names are wide strings, so any name Windows
+// can show works whatever the system code page.
+
+#include <cstdint>
+#include <string>
+
+namespace plat {
+
+// True for an existing file; a directory of that name does not count.
+bool FileExists(const std::wstring& name);
+bool DirectoryExists(const std::wstring& name);
+
+// Everything up to and including the last '\' or ':' ("" when there is none).
+std::wstring ExtractFilePath(const std::wstring& name);
+
+// The last '.', '\' or ':' decides: a '.' and all after it is replaced by `ext`
+// (which carries its own dot); otherwise `ext` is appended.
+std::wstring ChangeFileExt(const std::wstring& name, const std::wstring& ext);
+
+// Unchecked by design: the result says whether it worked, nothing is raised.
+bool DeleteFileQuiet(const std::wstring& name);
+bool FileSetAttr(const std::wstring& name, std::uint32_t attributes);
+// INVALID_FILE_ATTRIBUTES when the name does not exist.
+std::uint32_t FileGetAttr(const std::wstring& name);
+
+// Replaces `target` with `source` in one step (a rename on the same volume), so a
+// reader sees either the old file or the new one. A read-only target is refused with
+// code 5, as Windows does; a target that another program holds for a moment is tried
+// again for a short while. Raises EInOutError with the system's code.
+void ReplaceFileAtomic(const std::wstring& source, const std::wstring& target);
+
+// Same file name, compared as Windows compares names (ordinal, without case).
+bool SameFileName(const std::wstring& a, const std::wstring& b);
+
+std::wstring GetCurrentDir();
+// Raises EInOutError when the directory cannot be made current.
+void SetCurrentDir(const std::wstring& dir);
+
+// Full path of the running program.
+std::wstring ExecutablePath();
+
+}  // namespace plat

@@ -1,0 +1,41 @@
+#include "platform/IoError.h"
+
+#include <windows.h>
+
+namespace plat {
+
+namespace {
+
+std::string ToUtf8(const std::wstring& s) {
+    if (s.empty()) return {};
+    int n = WideCharToMultiByte(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), nullptr, 0, nullptr, nullptr);
+    std::string out(static_cast<size_t>(n), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), out.data(), n, nullptr, nullptr);
+    return out;
+}
+
+}  // namespace
+
+Exception::Exception(std::wstring message) : message_(std::move(message)), utf8_(ToUtf8(message_)) {}
+
+std::wstring IoErrorMessage(int code) {
+    switch (code) {
+        case 2: return L"File not found";
+        case 3: return L"Invalid filename";
+        case 4: return L"Too many open files";
+        case 5: return L"File access denied";
+        case 100: return L"Read beyond end of file";
+        case 101: return L"Disk full";
+        case 106: return L"Invalid numeric input";
+        default: return L"I/O error " + std::to_wstring(code);
+    }
+}
+
+EInOutError::EInOutError(int code) : Exception(IoErrorMessage(code)), ErrorCode(code) {}
+
+void RaiseLastIoError(int fallback) {
+    DWORD code = GetLastError();
+    throw EInOutError(code != 0 ? static_cast<int>(code) : fallback);
+}
+
+}  // namespace plat

@@ -1,0 +1,33 @@
+#pragma once
+// The run time's exceptions: one base with a wide message, and the I/O exception
+// that carries the operating system's error code.
+
+#include <exception>
+#include <string>
+
+namespace plat {
+
+class Exception : public std::exception {
+public:
+    explicit Exception(std::wstring message);
+    const std::wstring& Message() const noexcept { return message_; }
+    const char* what() const noexcept override { return utf8_.c_str(); }
+
+private:
+    std::wstring message_;
+    std::string utf8_;
+};
+
+class EInOutError : public Exception {
+public:
+    explicit EInOutError(int code);
+    int ErrorCode;
+};
+
+// "File not found" for 2, ..., "I/O error 32" for anything without a text of its own.
+std::wstring IoErrorMessage(int code);
+
+// Raises EInOutError with GetLastError(), or with `fallback` where the last error is 0.
+[[noreturn]] void RaiseLastIoError(int fallback = 0);
+
+}  // namespace plat

@@ -1,0 +1,133 @@
+#pragma once
+// Text files of single-byte lines, buffered in large blocks.
+//
+// Reading: a line ends at CR LF or at a lone CR; a lone LF is an ordinary byte of the
+// line; byte 26 (Ctrl+Z) ends the input wherever it stands; a last line without a
+// line end is still a line; an empty input reads as one empty line. Writing: every
+// line gets CR LF. No byte is ever converted.
+//
+// Files are opened so that other programs may read them, but not write or delete
+// them, while they are open.
+//
+// Checked files raise EInOutError with the system's code. Unchecked files record the
+// code instead: IOResult() returns and clears it, and while one is pending every
+// operation does nothing (a read gives an empty line).
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/UniqueHandle.h"
+
+namespace plat {
+
+enum class IoChecking { Checked, Unchecked };
+
+inline constexpr std::size_t kTextBufferSize = 256 * 1024;
+
+class TextReader {
+public:
+    explicit TextReader(IoChecking checking = IoChecking::Checked, std::size_t bufferSize = kTextBufferSize);
+
+    void Open(const std::wstring& name);
+    bool IsOpen() const { return static_cast<bool>(file_); }
+    void Close();
+
+    // Reads the next line without its line end; past the end, an empty line.
+    void ReadLine(std::string& line);
+
+    // For lines of any length in bounded memory: the next piece of the current line,
+    // valid until the next call. `lineDone` tells whether the line (and its line end)
+    // has now been read whole; a line longer than the buffer comes in several pieces.
+    std::string_view ReadLinePiece(bool& lineDone);
+
+    // At the end when no byte is left or the next byte is 26.
+    bool Eof();
+
+    // Where the next line starts, for reading it again with Seek.
+    struct Position {
+        std::uint64_t offset;
+        bool skipLF;  // the byte at offset is the LF of a CR LF already read, if it is an LF
+    };
+    Position Tell() const;
+    void Seek(Position position);
+
+    int IOResult();
+
+private:
+    bool Ready() const { return pending_ == 0 && file_; }
+    void Fail(unsigned long code);
+    void Fill();
+
+    IoChecking checking_;
+    std::size_t capacity_;
+    std::unique_ptr<char[]> buffer_;
+    UniqueFile file_;
+    char* pos_ = nullptr;
+    char* end_ = nullptr;
+    std::uint64_t filePos_ = 0;  // file offset just after the buffered bytes
+    bool exhausted_ = false;     // nothing more will come: end of file or a byte 26 seen
+    bool skipLF_ = false;        // a CR ended the last buffer; an LF at the next start belongs to it
+    int pending_ = 0;
+};
+
+class TextWriter {
+public:
+    explicit TextWriter(IoChecking checking = IoChecking::Checked, std::size_t bufferSize = kTextBufferSize);
+    ~TextWriter();
+
+    // Creates the file, or truncates it when it exists.
+    void Create(const std::wstring& name);
+    // Creates the file only when no file of that name exists. Returns false, raising
+    // nothing, when one does (code 80 or 183); other failures are reported as usual.
+    bool CreateNew(const std::wstring& name);
+    bool IsOpen() const { return static_cast<bool>(file_); }
+
+    void Write(std::string_view bytes);
+    void WriteLine(std::string_view line) {
+        Write(line);
+        Write("\r\n");
+    }
+    // Hands the buffered bytes to the system and waits until they are on the disk.
+    void Commit();
+    // Writes what is buffered and closes. The handle is closed even when that fails.
+    void Close();
+    // Closes without writing what is buffered, raising nothing: for failure paths.
+    void Abandon();
+
+    int IOResult();
+
+private:
+    bool Ready() const { return pending_ == 0 && file_; }
+    void Fail(unsigned long code);
+    void FlushBuffer();
+    void WriteDirect(const char* data, std::size_t size);
+    bool OpenWith(const std::wstring& name, unsigned long disposition);
+
+    IoChecking checking_;
+    std::size_t capacity_;
+    std::unique_ptr<char[]> buffer_;
+    std::size_t used_ = 0;
+    UniqueFile file_;
+    int pending_ = 0;
+};
+
+// Appends inline: the transform writes many short pieces.
+inline void TextWriter::Write(std::string_view bytes) {
+    if (bytes.size() <= capacity_ - used_) {
+        if (!bytes.empty()) std::memcpy(buffer_.get() + used_, bytes.data(), bytes.size());
+        used_ += bytes.size();
+        return;
+    }
+    if (!Ready()) return;
+    FlushBuffer();
+    if (bytes.size() >= capacity_)
+        WriteDirect(bytes.data(), bytes.size());
+    else
+        Write(bytes);
+}
+
+}  // namespace plat

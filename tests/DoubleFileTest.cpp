@@ -1,0 +1,324 @@
+#include <windows.h>
+
+#include "core/DoubleFile.h"
+#include "core/Options.h"
+#include "platform/IoError.h"
+#include "platform/TextFile.h"
+#include "tests/TestFolder.h"
+
+using namespace std::string_literals;
+using vrnl::DoubleFile;
+using vrnl::Options;
+
+namespace {
+
+class DoublingTest : public test::FolderTest {
+protected:
+    void SetUp() override {
+        test::FolderTest::SetUp();
+        vrnl::SetDefaultOptions();
+    }
+    void SetSkips(int skipEmpty, int skipHashed) {
+        Options.SkipEmpty = static_cast<vrnl::Flag>(skipEmpty);
+        Options.SkipHashed = static_cast<vrnl::Flag>(skipHashed);
+    }
+    // Calls DoubleFile and returns the error code it raised, 0 when none.
+    static int Run(const std::wstring& name) {
+        try {
+            DoubleFile(name);
+            return 0;
+        } catch (const plat::EInOutError& e) {
+            return e.ErrorCode;
+        }
+    }
+};
+
+// Read-only, hidden and system. Wine reports every file as archive as well.
+DWORD UserAttributes(const wchar_t* name) {
+    return GetFileAttributesW(name) & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
+}
+
+// ---- The transform, byte for byte --------------------------------------------------
+
+struct TransformCase {
+    const char* name;
+    std::string input;
+    int skipEmpty;
+    int skipHashed;
+    std::string output;
+};
+
+class TransformTest : public DoublingTest, public ::testing::WithParamInterface<TransformCase> {};
+
+TEST_P(TransformTest, InPlaceAndToSiblingGiveTheSameBytes) {
+    const TransformCase& c = GetParam();
+    SetSkips(c.skipEmpty, c.skipHashed);
+
+    test::WriteBytes(L"msg.txt", c.input);
+    Options.ToSource = 1;
+    ASSERT_EQ(Run(L"msg.txt"), 0);
+    EXPECT_EQ(test::ReadBytes(L"msg.txt"), c.output);
+
+    test::WriteBytes(L"other.msg", c.input);
+    Options.ToSource = 0;
+    ASSERT_EQ(Run(L"other.msg"), 0);
+    EXPECT_EQ(test::ReadBytes(L"other.vnl"), c.output);
+    EXPECT_EQ(test::ReadBytes(L"other.msg"), c.input) << "the source is not touched";
+
+    EXPECT_EQ(test::ListFiles(Dir()), (std::vector<std::wstring>{L"msg.txt", L"other.msg", L"other.vnl"}))
+        << "no temporary file stays behind";
+}
+
+const std::string kExample = "a\r\n\r\n#b\r\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Transform, TransformTest,
+    ::testing::Values(
+        TransformCase{"Example11", kExample, 1, 1, "#a\r\na\r\n\r\n#b\r\n"},
+        TransformCase{"Example00", kExample, 0, 0, "#a\r\na\r\n#\r\n\r\n##b\r\n#b\r\n"},
+        TransformCase{"Example10", kExample, 1, 0, "#a\r\na\r\n\r\n##b\r\n#b\r\n"},
+        TransformCase{"Example01", kExample, 0, 1, "#a\r\na\r\n#\r\n\r\n#b\r\n"},
+        TransformCase{"EmptyFileSkipEmpty", "", 1, 1, "\r\n"},
+        TransformCase{"EmptyFileNoSkip", "", 0, 1, "#\r\n\r\n"},
+        TransformCase{"LfOnlyIsOneLine", "x\ny\n", 1, 1, "#x\ny\n\r\nx\ny\n\r\n"},
+        TransformCase{"LoneCrEndsALine", "a\rb", 1, 1, "#a\r\na\r\n#b\r\nb\r\n"},
+        TransformCase{"CtrlZEndsTheText", "a\r\nb\x1a" "c\r\nd\r\n", 1, 1, "#a\r\na\r\n#b\r\nb\r\n"},
+        TransformCase{"NulLedLineCountsEmpty", "\0#x\r\n"s, 1, 1, "\0#x\r\n"s},
+        TransformCase{"NulLedLineCopiedWhenEmptyKept", "\0#x\r\n"s, 0, 1, "#\0#x\r\n\0#x\r\n"s},
+        TransformCase{"NulInsideDoesNotMatter", "a\0\r\n"s, 1, 1, "#a\0\r\na\0\r\n"s},
+        TransformCase{"SpacesAreNotEmpty", "  \r\n", 1, 1, "#  \r\n  \r\n"},
+        TransformCase{"HashInsideIsNoComment", "a#\r\n", 1, 1, "#a#\r\na#\r\n"},
+        TransformCase{"LastLineWithoutEnd", "p\r\nq", 1, 1, "#p\r\np\r\n#q\r\nq\r\n"},
+        TransformCase{"BytesUnchanged", "\xcf\xf0\xe8\xe2\xe5\xf2\t\r\n", 1, 1,
+                      "#\xcf\xf0\xe8\xe2\xe5\xf2\t\r\n\xcf\xf0\xe8\xe2\xe5\xf2\t\r\n"},
+        TransformCase{"FlagsOtherThanOneAreOff", kExample, 2, 255, "#a\r\na\r\n#\r\n\r\n##b\r\n#b\r\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TransformTest, LinesLongerThanTheBufferAreDoubledWhole) {
+    // Lone LFs keep this one line of several buffers' length.
+    std::string plain;
+    while (plain.size() < 3 * plat::kTextBufferSize + 123) plain += "line of text\n";
+    std::string hashed = "#" + plain;
+    std::string input = plain + "\r\n" + hashed + "\r\nshort";
+    test::WriteBytes(L"long.txt", input);
+
+    SetSkips(1, 1);
+    ASSERT_EQ(Run(L"long.txt"), 0);
+    EXPECT_EQ(test::ReadBytes(L"long.txt"),
+              "#" + plain + "\r\n" + plain + "\r\n" + hashed + "\r\n#short\r\nshort\r\n");
+
+    test::WriteBytes(L"long.txt", input);
+    SetSkips(1, 0);
+    ASSERT_EQ(Run(L"long.txt"), 0);
+    EXPECT_EQ(test::ReadBytes(L"long.txt"),
+              "#" + plain + "\r\n" + plain + "\r\n#" + hashed + "\r\n" + hashed + "\r\n#short\r\nshort\r\n");
+}
+
+TEST_F(TransformTest, AnEmptyNameDoesNothing) {
+    test::WriteBytes(L"a.txt", "a\r\n");
+    EXPECT_EQ(Run(L""), 0);
+    EXPECT_EQ(test::ListFiles(Dir()), (std::vector<std::wstring>{L"a.txt"}));
+}
+
+// ---- Placement -------------------------------------------------------------------
+
+using PlacementTest = DoublingTest;
+
+TEST(Placement, SiblingNames) {
+    struct {
+        const wchar_t* source;
+        const wchar_t* ext;
+        const wchar_t* target;
+    } cases[] = {
+        {L"readme.txt", L"vnl", L"readme.vnl"}, {L"a.b.txt", L"vnl", L"a.b.vnl"},
+        {L"noext", L"vnl", L"noext.vnl"},       {L".profile", L"vnl", L".vnl"},
+        {L"readme.txt", L"", L"readme."},
+    };
+    for (const auto& c : cases) EXPECT_EQ(vrnl::SiblingName(c.source, c.ext), c.target) << test::Narrow(c.source);
+}
+
+TEST_F(PlacementTest, InPlaceLeavesTheArchiveAttributeAlone) {
+    const DWORD kinds[] = {FILE_ATTRIBUTE_READONLY, FILE_ATTRIBUTE_HIDDEN, FILE_ATTRIBUTE_SYSTEM,
+                           FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM};
+    for (DWORD attributes : kinds) {
+        test::WriteBytes(L"attr.txt", "x\r\n");
+        ASSERT_TRUE(SetFileAttributesW(L"attr.txt", attributes));
+        ASSERT_EQ(Run(L"attr.txt"), 0) << attributes;
+        EXPECT_EQ(GetFileAttributesW(L"attr.txt"), static_cast<DWORD>(FILE_ATTRIBUTE_ARCHIVE)) << attributes;
+        EXPECT_EQ(test::ReadBytes(L"attr.txt"), "#x\r\nx\r\n");
+    }
+}
+
+TEST_F(PlacementTest, ToSiblingLeavesTheSourceAttributesAndReplacesAnOldSibling) {
+    test::WriteBytes(L"s.txt", "new\r\n");
+    test::WriteBytes(L"s.vnl", "output of an earlier run\r\n");
+    ASSERT_TRUE(SetFileAttributesW(L"s.txt", FILE_ATTRIBUTE_HIDDEN));
+    Options.ToSource = 0;
+    ASSERT_EQ(Run(L"s.txt"), 0);
+    EXPECT_EQ(test::ReadBytes(L"s.vnl"), "#new\r\nnew\r\n");
+    EXPECT_EQ(test::ReadBytes(L"s.txt"), "new\r\n");
+    EXPECT_EQ(UserAttributes(L"s.txt"), static_cast<DWORD>(FILE_ATTRIBUTE_HIDDEN));
+}
+
+TEST_F(PlacementTest, AnExtensionEqualToTheSourcesOwnRewritesInPlace) {
+    test::WriteBytes(L"same.TXT", "z\r\n");
+    ASSERT_TRUE(SetFileAttributesW(L"same.TXT", FILE_ATTRIBUTE_READONLY));
+    Options.ToSource = 0;
+    Options.OutExt = L"txt";
+    ASSERT_EQ(Run(L"same.TXT"), 0);
+    EXPECT_EQ(test::ReadBytes(L"same.TXT"), "#z\r\nz\r\n");
+    EXPECT_EQ(GetFileAttributesW(L"same.TXT"), static_cast<DWORD>(FILE_ATTRIBUTE_ARCHIVE));
+    EXPECT_EQ(test::ListFiles(Dir()), (std::vector<std::wstring>{L"same.TXT"}));
+}
+
+TEST_F(PlacementTest, AnEmptyExtensionGivesANameEndingInTheDot) {
+    test::WriteBytes(L"readme.txt", "r\r\n");
+    Options.ToSource = 0;
+    Options.OutExt = L"";
+    ASSERT_EQ(Run(L"readme.txt"), 0);
+    // Windows drops a trailing dot from a file name: "readme." is the file "readme".
+    EXPECT_EQ(test::ReadBytes(L"readme."), "#r\r\nr\r\n");
+    EXPECT_EQ(test::ReadBytes(L"readme.txt"), "r\r\n");
+}
+
+TEST_F(PlacementTest, ANameInAnyScriptIsProcessed) {
+    const std::wstring name = L"Привет-世界.txt";
+    test::WriteBytes(name, "h\r\n");
+    ASSERT_EQ(Run(name), 0);
+    EXPECT_EQ(test::ReadBytes(name), "#h\r\nh\r\n");
+}
+
+// ---- Failures ------------------------------------------------------------------------
+
+using IoErrorsTest = DoublingTest;
+
+TEST(IoErrors, MessagesFollowTheTable) {
+    struct {
+        int code;
+        const wchar_t* message;
+    } cases[] = {
+        {2, L"File not found"},          {3, L"Invalid filename"},   {4, L"Too many open files"},
+        {5, L"File access denied"},      {100, L"Read beyond end of file"}, {101, L"Disk full"},
+        {106, L"Invalid numeric input"}, {32, L"I/O error 32"},      {112, L"I/O error 112"},
+    };
+    for (const auto& c : cases) {
+        plat::EInOutError e(c.code);
+        EXPECT_EQ(e.ErrorCode, c.code);
+        EXPECT_EQ(e.Message(), c.message);
+    }
+}
+
+TEST_F(IoErrorsTest, AMissingFileIsCode2AndLeavesNothing) {
+    try {
+        DoubleFile(L"missing.txt");
+        FAIL() << "no exception";
+    } catch (const plat::EInOutError& e) {
+        EXPECT_EQ(e.ErrorCode, 2);
+        EXPECT_STREQ(e.what(), "File not found");
+    }
+    EXPECT_TRUE(test::ListFiles(Dir()).empty());
+}
+
+TEST_F(IoErrorsTest, AFileOpenInAnotherWriterIsCode32) {
+    test::WriteBytes(L"busy.txt", "b\r\n");
+    test::HeldFile editor(Dir() + L"busy.txt", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE);
+    EXPECT_EQ(Run(L"busy.txt"), 32);
+    EXPECT_EQ(test::ReadBytes(L"busy.txt"), "b\r\n");
+    EXPECT_EQ(test::ListFiles(Dir()), (std::vector<std::wstring>{L"busy.txt"}));
+}
+
+TEST_F(IoErrorsTest, ASiblingHeldByAnotherProgramFailsAndKeepsEverything) {
+    test::WriteBytes(L"src.txt", "s\r\n");
+    test::WriteBytes(L"src.vnl", "old\r\n");
+    Options.ToSource = 0;
+    {
+        test::HeldFile viewer(Dir() + L"src.vnl", GENERIC_READ, FILE_SHARE_READ);
+        int code = Run(L"src.txt");
+        EXPECT_TRUE(code == ERROR_ACCESS_DENIED || code == ERROR_SHARING_VIOLATION) << code;
+    }
+    EXPECT_EQ(test::ReadBytes(L"src.txt"), "s\r\n");
+    EXPECT_EQ(test::ReadBytes(L"src.vnl"), "old\r\n");
+    EXPECT_EQ(test::ListFiles(Dir()), (std::vector<std::wstring>{L"src.txt", L"src.vnl"}));
+}
+
+TEST_F(IoErrorsTest, AFailedInPlaceReplaceKeepsTheSourceAndItsAttributes) {
+    test::WriteBytes(L"keep.txt", "k\r\n");
+    ASSERT_TRUE(SetFileAttributesW(L"keep.txt", FILE_ATTRIBUTE_HIDDEN));
+    {
+        // A reader that lets us read too, but not replace the file under it.
+        test::HeldFile reader(Dir() + L"keep.txt", GENERIC_READ, FILE_SHARE_READ);
+        int code = Run(L"keep.txt");
+        EXPECT_TRUE(code == ERROR_ACCESS_DENIED || code == ERROR_SHARING_VIOLATION) << code;
+    }
+    EXPECT_EQ(test::ReadBytes(L"keep.txt"), "k\r\n");
+    EXPECT_EQ(UserAttributes(L"keep.txt"), static_cast<DWORD>(FILE_ATTRIBUTE_HIDDEN));
+    EXPECT_EQ(test::ListFiles(Dir()), (std::vector<std::wstring>{L"keep.txt"}));
+}
+
+TEST_F(IoErrorsTest, AReadOnlySiblingIsFileAccessDenied) {
+    test::WriteBytes(L"r.txt", "r\r\n");
+    test::WriteBytes(L"r.vnl", "old\r\n");
+    ASSERT_TRUE(SetFileAttributesW(L"r.vnl", FILE_ATTRIBUTE_READONLY));
+    Options.ToSource = 0;
+    try {
+        DoubleFile(L"r.txt");
+        FAIL() << "no exception";
+    } catch (const plat::EInOutError& e) {
+        EXPECT_EQ(e.ErrorCode, 5);
+        EXPECT_EQ(e.Message(), L"File access denied");
+    }
+    EXPECT_EQ(test::ReadBytes(L"r.vnl"), "old\r\n");
+    EXPECT_EQ(test::ListFiles(Dir()), (std::vector<std::wstring>{L"r.txt", L"r.vnl"}));
+}
+
+// ---- A full disk -----------------------------------------------------------------------
+
+// The test session mounts a 1 MiB disk as Q: where it may (it needs root).
+class FullDiskTest : public DoublingTest {
+protected:
+    void SetUp() override {
+        DoublingTest::SetUp();
+        if (!test::Exists(L"Q:\\vrnl-small-disk"))
+            GTEST_SKIP() << "no small disk mounted as Q: (mounting a tmpfs needs root); full-disk case not run";
+    }
+    void TearDown() override {
+        DeleteFileW(L"Q:\\big.txt");
+        DoublingTest::TearDown();
+    }
+};
+
+TEST_F(FullDiskTest, ADiskFullWriteIsCode112AndLeavesTheSourceWhole) {
+    std::string input;
+    while (input.size() < 600 * 1024) input += "a message line of text\r\n";
+    test::WriteBytes(L"Q:\\big.txt", input);
+    ASSERT_TRUE(SetCurrentDirectoryW(L"Q:\\"));
+    int code = Run(L"big.txt");
+    EXPECT_EQ(code, ERROR_DISK_FULL);
+    EXPECT_EQ(plat::EInOutError(code).Message(), L"I/O error 112");
+    EXPECT_EQ(test::ReadBytes(L"Q:\\big.txt"), input);
+    EXPECT_EQ(test::ListFiles(L"Q:\\"), (std::vector<std::wstring>{L"big.txt", L"vrnl-small-disk"}));
+}
+
+// ---- The temporary file ----------------------------------------------------------------
+
+using TempNameTest = DoublingTest;
+
+TEST_F(TempNameTest, AUsersVrnlTmpIsNeverTouched) {
+    test::WriteBytes(L"vrnl.tmp", "the user's own");
+    test::WriteBytes(L"vrnl1.tmp", "also the user's");
+    test::WriteBytes(L"a.txt", "a\r\n");
+    ASSERT_EQ(Run(L"a.txt"), 0);
+    EXPECT_EQ(test::ReadBytes(L"a.txt"), "#a\r\na\r\n");
+    EXPECT_EQ(test::ReadBytes(L"vrnl.tmp"), "the user's own");
+    EXPECT_EQ(test::ReadBytes(L"vrnl1.tmp"), "also the user's");
+    EXPECT_EQ(test::ListFiles(Dir()), (std::vector<std::wstring>{L"a.txt", L"vrnl.tmp", L"vrnl1.tmp"}));
+}
+
+TEST_F(TempNameTest, VrnlTmpItselfCanBeProcessed) {
+    test::WriteBytes(L"vrnl.tmp", "t\r\n");
+    ASSERT_EQ(Run(L"vrnl.tmp"), 0);
+    EXPECT_EQ(test::ReadBytes(L"vrnl.tmp"), "#t\r\nt\r\n");
+    EXPECT_EQ(test::ListFiles(Dir()), (std::vector<std::wstring>{L"vrnl.tmp"}));
+}
+
+}  // namespace

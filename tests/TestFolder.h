@@ -1,0 +1,57 @@
+#pragma once
+// Helpers shared by the tests: a fresh folder per test, made current, and raw file
+// contents in and out.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace test {
+
+// A new empty folder under the system's temporary folder, made the current
+// directory for the test and removed with everything in it afterwards.
+class FolderTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    // The folder with its trailing backslash.
+    const std::wstring& Dir() const { return dir_; }
+
+private:
+    std::wstring dir_;
+    std::wstring previous_;
+};
+
+void WriteBytes(const std::wstring& name, const std::string& bytes);
+std::string ReadBytes(const std::wstring& name);
+bool Exists(const std::wstring& name);
+// Names of the files in `dir`, sorted.
+std::vector<std::wstring> ListFiles(const std::wstring& dir);
+void RemoveTree(const std::wstring& dir);
+
+// Wide text for gtest messages.
+std::string Narrow(const std::wstring& s);
+
+}  // namespace test
+
+namespace test {
+
+// Another process that holds a file open until this object goes: the way an editor,
+// an indexer or a virus scanner holds one. `access` and `share` as for CreateFileW.
+class HeldFile {
+public:
+    HeldFile(const std::wstring& path, unsigned long access, unsigned long share);
+    ~HeldFile();
+    HeldFile(const HeldFile&) = delete;
+    HeldFile& operator=(const HeldFile&) = delete;
+
+private:
+    void* process_ = nullptr;
+};
+
+// Called first by the test program's main: true when this process was started as a
+// HeldFile helper (it then never returns).
+bool RunAsHelper(int argc, wchar_t** argv);
+
+}  // namespace test
