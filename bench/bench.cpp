@@ -1,1 +1,237 @@
-int main() { return 0; }
+// Throughput of the transform beside the floor that any line-by-line rewrite has to pay,
+// memory on one huge line, and the batch run on many small files.
+//
+//   vrnl_bench throughput DIR  generated text: both modes and the floor
+//   vrnl_bench batch DIR       the batch run on 10,000 small files, and copying them
+//   vrnl_bench longline DIR    one 1 GiB line: time and peak working set
+//
+// Prints "key value" lines; scripts/bench turns them into the table.
+
+#include <windows.h>
+#include <psapi.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core/BatchRun.h"
+#include "core/DoubleFile.h"
+#include "core/Options.h"
+#include "platform/TextFile.h"
+
+namespace {
+
+double Now() {
+    static LARGE_INTEGER freq = [] {
+        LARGE_INTEGER f;
+        QueryPerformanceFrequency(&f);
+        return f;
+    }();
+    LARGE_INTEGER t;
+    QueryPerformanceCounter(&t);
+    return static_cast<double>(t.QuadPart) / static_cast<double>(freq.QuadPart);
+}
+
+std::uint64_t FileSize(const std::wstring& name) {
+    WIN32_FILE_ATTRIBUTE_DATA d;
+    if (!GetFileAttributesExW(name.c_str(), GetFileExInfoStandard, &d)) return 0;
+    return (static_cast<std::uint64_t>(d.nFileSizeHigh) << 32) | d.nFileSizeLow;
+}
+
+void WriteAll(HANDLE h, const char* data, std::size_t size) {
+    DWORD put = 0;
+    while (size > 0 && WriteFile(h, data, static_cast<DWORD>(size), &put, nullptr) && put > 0) {
+        data += put;
+        size -= put;
+    }
+}
+
+// Message-file text: lines of 0 to 120 bytes ending in CR LF, about a tenth of them
+// empty and a tenth beginning with "#".
+void Generate(const std::wstring& name, std::uint64_t bytes, std::uint32_t seed) {
+    std::mt19937 rng(seed);
+    HANDLE h = CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    std::string block;
+    std::uint64_t written = 0;
+    static const char letters[] = "abcdefghijklmnopqrstuvwxyz ABCDEFGHIJKLMNOPQRSTUVWXYZ 0123456789 .,;:=";
+    while (written < bytes) {
+        block.clear();
+        while (block.size() < (1 << 20)) {
+            unsigned kind = rng() % 10;
+            if (kind != 0) {
+                std::size_t length = 1 + rng() % 120;
+                std::size_t start = block.size();
+                for (std::size_t i = 0; i < length; ++i) block += letters[rng() % (sizeof letters - 1)];
+                if (kind == 1) block[start] = '#';
+            }
+            block += "\r\n";
+        }
+        WriteAll(h, block.data(), block.size());
+        written += block.size();
+    }
+    CloseHandle(h);
+}
+
+// Reading the input once and writing as many bytes as the result has, in blocks of the
+// text files' own size: what any streaming rewrite costs at least.
+// With `flush`, the output is also flushed to the disk before it is closed, as the
+// transform does before it puts its result in place.
+double Floor(const std::wstring& input, const std::wstring& output, std::uint64_t outputBytes, bool flush) {
+    std::vector<char> buf(plat::kTextBufferSize);
+    double t0 = Now();
+    HANDLE in = CreateFileW(input.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                            FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    HANDLE out = CreateFileW(output.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                             FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    DWORD got = 0;
+    std::uint64_t left = outputBytes;
+    while (ReadFile(in, buf.data(), static_cast<DWORD>(buf.size()), &got, nullptr) && got > 0) {
+        // Two output bytes for each input byte, as the doubled text has about.
+        for (int copy = 0; copy < 2 && left > 0; ++copy) {
+            std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(got, left));
+            WriteAll(out, buf.data(), n);
+            left -= n;
+        }
+    }
+    while (left > 0) {
+        std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(buf.size(), left));
+        WriteAll(out, buf.data(), n);
+        left -= n;
+    }
+    if (flush) FlushFileBuffers(out);
+    CloseHandle(in);
+    CloseHandle(out);
+    return Now() - t0;
+}
+
+void Report(const char* key, double value) { std::printf("%s %.6f\n", key, value); }
+
+class AllSelected : public vrnl::FileEntries {
+public:
+    explicit AllSelected(std::vector<std::wstring> names) : names_(std::move(names)) {}
+    int Count() const override { return static_cast<int>(names_.size()); }
+    bool Selected(int) const override { return true; }
+    std::wstring Item(int i) const override { return names_[i]; }
+
+private:
+    std::vector<std::wstring> names_;
+};
+
+int Throughput(const std::wstring& dir) {
+    SetCurrentDirectoryW(dir.c_str());
+    vrnl::SetDefaultOptions();
+    const std::wstring input = L"input.txt";
+    constexpr std::uint64_t kInputBytes = 256ull << 20;
+    Generate(input, kInputBytes, 1);
+    const double mb = static_cast<double>(FileSize(input)) / 1e6;
+    Report("input_mb", mb);
+
+    // Best of three of each, all on the same input. In place works on a copy, so the
+    // untouched input stays for the peers.
+    constexpr int kRounds = 3;
+    double inplace = 1e9, sibling = 1e9, floor = 1e9, floorFlushed = 1e9;
+    std::uint64_t outputBytes = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        CopyFileW(input.c_str(), L"inplace.txt", FALSE);
+        vrnl::Options.ToSource = 1;
+        double t0 = Now();
+        vrnl::DoubleFile(L"inplace.txt");
+        inplace = std::min(inplace, Now() - t0);
+
+        vrnl::Options.ToSource = 0;
+        t0 = Now();
+        vrnl::DoubleFile(input);
+        sibling = std::min(sibling, Now() - t0);
+
+        outputBytes = FileSize(L"input.vnl");
+        floor = std::min(floor, Floor(input, L"floor.out", outputBytes, false));
+        floorFlushed = std::min(floorFlushed, Floor(input, L"floor.out", outputBytes, true));
+    }
+    Report("inplace_s", inplace);
+    Report("sibling_s", sibling);
+    Report("output_mb", static_cast<double>(outputBytes) / 1e6);
+    Report("floor_s", floor);
+    Report("floor_flushed_s", floorFlushed);
+    DeleteFileW(L"floor.out");
+    DeleteFileW(L"inplace.txt");
+    return 0;
+}
+
+// The batch run over 10,000 small files, beside copying the same files.
+int Batch(const std::wstring& dir) {
+    SetCurrentDirectoryW(dir.c_str());
+    vrnl::SetDefaultOptions();
+    CreateDirectoryW(L"many", nullptr);
+    SetCurrentDirectoryW(L"many");
+    constexpr int kFiles = 10000;
+    std::vector<std::wstring> names;
+    std::string small;
+    while (small.size() < 2048) small += "a message line\r\n";
+    small.resize(2048 - 2);
+    small += "\r\n";
+    for (int i = 0; i < kFiles; ++i) {
+        names.push_back(L"m" + std::to_wstring(i) + L".txt");
+        HANDLE h = CreateFileW(names.back().c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        WriteAll(h, small.data(), small.size());
+        CloseHandle(h);
+    }
+    double t0 = Now();
+    for (const auto& n : names) CopyFileW(n.c_str(), (n + L".copy").c_str(), FALSE);
+    Report("copy_s", Now() - t0);
+    for (const auto& n : names) DeleteFileW((n + L".copy").c_str());
+    vrnl::Options.ToSource = 1;
+    vrnl::Options.ConfirmRun = 0;
+    t0 = Now();
+    vrnl::RunBatch(AllSelected(names), [](const std::wstring&) { return true; });
+    Report("batch_s", Now() - t0);
+    Report("batch_files", kFiles);
+    for (const auto& n : names) DeleteFileW(n.c_str());
+    SetCurrentDirectoryW(L"..");
+    RemoveDirectoryW(L"many");
+    return 0;
+}
+
+int LongLine(const std::wstring& dir) {
+    SetCurrentDirectoryW(dir.c_str());
+    vrnl::SetDefaultOptions();
+    {
+        HANDLE h = CreateFileW(L"long.txt", GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        std::string block;
+        while (block.size() < (1 << 20)) block += "no carriage return here\n";
+        block.resize(1 << 20);
+        for (int i = 0; i < 1024; ++i) WriteAll(h, block.data(), block.size());
+        CloseHandle(h);
+    }
+    Report("long_mb", static_cast<double>(FileSize(L"long.txt")) / 1e6);
+    double t0 = Now();
+    vrnl::DoubleFile(L"long.txt");
+    Report("long_s", Now() - t0);
+    Report("long_out_mb", static_cast<double>(FileSize(L"long.txt")) / 1e6);
+    PROCESS_MEMORY_COUNTERS pmc{};
+    pmc.cb = sizeof pmc;
+    GetProcessMemoryInfo(GetCurrentProcess(), &pmc, sizeof pmc);
+    Report("long_peak_ws_mib", static_cast<double>(pmc.PeakWorkingSetSize) / (1 << 20));
+    DeleteFileW(L"long.txt");
+    return 0;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: vrnl_bench throughput|batch|longline DIR\n");
+        return 2;
+    }
+    std::wstring mode = argv[1];
+    try {
+        if (mode == L"throughput") return Throughput(argv[2]);
+        if (mode == L"batch") return Batch(argv[2]);
+        if (mode == L"longline") return LongLine(argv[2]);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "failed: %s\n", e.what());
+        return 1;
+    }
+    return 2;
+}

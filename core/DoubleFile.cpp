@@ -40,6 +40,24 @@ void Transform(plat::TextReader& in, plat::TextWriter& out, CopyRule rule) {
         bool done = false;
         std::string_view piece = in.ReadLinePiece(done);
         const bool copy = rule.WantsCopy(piece);
+        if (done && 2 * piece.size() + 5 <= out.Capacity()) {
+            // The common case, composed straight in the output buffer.
+            const std::size_t n = piece.size();
+            const std::size_t size = copy ? 2 * n + 5 : n + 2;
+            char* p = out.Reserve(size);
+            if (copy) {
+                *p++ = '#';
+                plat::CopyWithSlack(p, piece.data(), n);
+                p += n;
+                *p++ = '\r';
+                *p++ = '\n';
+            }
+            plat::CopyWithSlack(p, piece.data(), n);
+            p[n] = '\r';
+            p[n + 1] = '\n';
+            out.Advance(size);
+            continue;
+        }
         if (done) {
             if (copy) {
                 out.Write("#");

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "platform/ByteScan.h"
 #include "platform/IoError.h"
 
 namespace plat {
@@ -30,11 +31,12 @@ DWORD LastErrorOr(DWORD fallback) {
 // ---- TextReader -------------------------------------------------------------------
 
 TextReader::TextReader(IoChecking checking, std::size_t bufferSize)
-    : checking_(checking), capacity_(std::max<std::size_t>(bufferSize, 16)), buffer_(new char[capacity_]) {
+    : checking_(checking), capacity_(std::max<std::size_t>(bufferSize, 16)), buffer_(new char[capacity_ + kCopySlack]) {
     pos_ = end_ = buffer_.get();
 }
 
 void TextReader::Fail(unsigned long code) {
+    pos_ = end_;  // nothing more is read from a file that failed
     if (checking_ == IoChecking::Checked) throw EInOutError(static_cast<int>(code));
     if (pending_ == 0) pending_ = static_cast<int>(code);
 }
@@ -83,7 +85,7 @@ void TextReader::Fill() {
     filePos_ += got;
     char* fresh = end_;
     end_ += got;
-    if (auto* eot = static_cast<char*>(std::memchr(fresh, kEndOfText, got))) {
+    if (char* eot = FindByte(fresh, end_, kEndOfText)) {
         end_ = eot;
         exhausted_ = true;
     }
@@ -93,13 +95,13 @@ void TextReader::Fill() {
     }
 }
 
-std::string_view TextReader::ReadLinePiece(bool& lineDone) {
+std::string_view TextReader::ReadLinePieceSlow(bool& lineDone) {
     lineDone = true;
     if (!Ready()) return {};
     std::size_t scanned = 0;
     for (;;) {
         std::size_t avail = static_cast<std::size_t>(end_ - pos_);
-        if (auto* cr = static_cast<char*>(std::memchr(pos_ + scanned, kCR, avail - scanned))) {
+        if (char* cr = FindByte(pos_ + scanned, end_, kCR)) {
             std::string_view line(pos_, static_cast<std::size_t>(cr - pos_));
             pos_ = cr + 1;
             if (pos_ < end_) {
@@ -139,10 +141,6 @@ bool TextReader::Eof() {
     return pos_ == end_;
 }
 
-TextReader::Position TextReader::Tell() const {
-    return {filePos_ - static_cast<std::uint64_t>(end_ - pos_), skipLF_};
-}
-
 void TextReader::Seek(Position position) {
     if (!Ready()) return;
     LARGE_INTEGER to;
@@ -157,7 +155,7 @@ void TextReader::Seek(Position position) {
 // ---- TextWriter -------------------------------------------------------------------
 
 TextWriter::TextWriter(IoChecking checking, std::size_t bufferSize)
-    : checking_(checking), capacity_(std::max<std::size_t>(bufferSize, 16)), buffer_(new char[capacity_]) {}
+    : checking_(checking), capacity_(std::max<std::size_t>(bufferSize, 16)), buffer_(new char[capacity_ + kCopySlack]) {}
 
 TextWriter::~TextWriter() { Abandon(); }
 

@@ -20,6 +20,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/ByteScan.h"
 #include "platform/UniqueHandle.h"
 
 namespace plat {
@@ -40,9 +41,20 @@ public:
     void ReadLine(std::string& line);
 
     // For lines of any length in bounded memory: the next piece of the current line,
-    // valid until the next call. `lineDone` tells whether the line (and its line end)
+    // valid until the next call, with kCopySlack readable bytes after it. `lineDone` tells whether the line (and its line end)
     // has now been read whole; a line longer than the buffer comes in several pieces.
-    std::string_view ReadLinePiece(bool& lineDone);
+    std::string_view ReadLinePiece(bool& lineDone) {
+        // The common case inline: a whole line, its CR and the byte after it buffered.
+        if (pos_ < end_) {
+            if (char* cr = FindByte(pos_, end_ - 1, '\r')) {
+                std::string_view line(pos_, static_cast<std::size_t>(cr - pos_));
+                pos_ = cr[1] == '\n' ? cr + 2 : cr + 1;
+                lineDone = true;
+                return line;
+            }
+        }
+        return ReadLinePieceSlow(lineDone);
+    }
 
     // At the end when no byte is left or the next byte is 26.
     bool Eof();
@@ -52,7 +64,7 @@ public:
         std::uint64_t offset;
         bool skipLF;  // the byte at offset is the LF of a CR LF already read, if it is an LF
     };
-    Position Tell() const;
+    Position Tell() const { return {filePos_ - static_cast<std::uint64_t>(end_ - pos_), skipLF_}; }
     void Seek(Position position);
 
     int IOResult();
@@ -61,6 +73,7 @@ private:
     bool Ready() const { return pending_ == 0 && file_; }
     void Fail(unsigned long code);
     void Fill();
+    std::string_view ReadLinePieceSlow(bool& lineDone);
 
     IoChecking checking_;
     std::size_t capacity_;
@@ -91,6 +104,15 @@ public:
         Write(line);
         Write("\r\n");
     }
+    // Room for `n` bytes (at most Capacity()) straight in the buffer, with kCopySlack
+    // spare bytes after them; Advance(n) then takes them as written.
+    char* Reserve(std::size_t n) {
+        if (n > capacity_ - used_) FlushBuffer();
+        return buffer_.get() + used_;
+    }
+    void Advance(std::size_t n) { used_ += n; }
+    std::size_t Capacity() const { return capacity_; }
+
     // Hands the buffered bytes to the system and waits until they are on the disk.
     void Commit();
     // Writes what is buffered and closes. The handle is closed even when that fails.

@@ -2,6 +2,7 @@
 
 #include <random>
 
+#include "platform/ByteScan.h"
 #include "platform/FileUtil.h"
 #include "platform/IoError.h"
 #include "platform/TextFile.h"
@@ -277,5 +278,31 @@ TEST_F(FileRoutinesTest, NamesInAnyScriptWork) {
     EXPECT_TRUE(plat::FileExists(name));
     EXPECT_TRUE(plat::SameFileName(name, L"СООБЩЕНИЯ-日本.TXT"));
 }
+
+}  // namespace
+
+namespace {
+
+using Finder = const char* (*)(const char*, const char*, char);
+
+void ExpectFindsLikeALoop(Finder find) {
+    std::mt19937 rng(7);
+    std::string block(100, 'x');
+    for (int round = 0; round < 2000; ++round) {
+        for (char& b : block) b = "ab\r\x1a"[rng() % 4 == 0 ? 1 + rng() % 3 : 0];
+        std::size_t from = rng() % 40;
+        std::size_t to = from + rng() % 60;
+        const char needle = round % 2 ? '\r' : '\x1a';
+        const char* expected = nullptr;
+        for (std::size_t i = from; i < to && !expected; ++i)
+            if (block[i] == needle) expected = block.data() + i;
+        ASSERT_EQ(find(block.data() + from, block.data() + to, needle), expected) << "round " << round;
+    }
+}
+
+TEST(TextReader, ByteFinderWordwise) { ExpectFindsLikeALoop(plat::FindByteWordwise); }
+#if defined(__SSE2__)
+TEST(TextReader, ByteFinderSse2) { ExpectFindsLikeALoop(plat::FindByteSse2); }
+#endif
 
 }  // namespace
