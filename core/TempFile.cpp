@@ -14,9 +14,14 @@ constexpr int kMaxCandidates = 1000;
 TempFile::TempFile(const std::wstring& dir) {
     for (int i = 0; i < kMaxCandidates; ++i) {
         std::wstring candidate = dir + L"vrnl" + (i == 0 ? std::wstring() : std::to_wstring(i)) + L".tmp";
-        if (writer_.CreateNew(candidate)) {
-            name_ = std::move(candidate);
-            return;
+        try {
+            if (writer_.CreateNew(candidate)) {
+                name_ = std::move(candidate);
+                return;
+            }
+        } catch (const plat::EInOutError&) {
+            // A folder of that name refuses differently from a file; it is taken all the same.
+            if (plat::FileGetAttr(candidate) == INVALID_FILE_ATTRIBUTES) throw;
         }
     }
     throw plat::EInOutError(ERROR_FILE_EXISTS);

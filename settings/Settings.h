@@ -1,0 +1,34 @@
+#pragma once
+// The settings file "vrnl.dat": seven lines, each ending in CR LF, no header.
+//   1-5  SkipEmpty, SkipHashed, ToSource, RememberDir, ConfirmRun: "1" or "0"
+//   6    OutExt, its 0 to 3 characters
+//   7    LastDir, a full path
+// Texts are in the system's ANSI code page, as older files are; one that code page
+// cannot hold is written as UTF-8.
+
+#include <string>
+
+namespace vrnl {
+
+// "vrnl.dat" in the program's own directory.
+std::wstring SettingsPath();
+
+// Gives the options their defaults, then takes what the file says: only exactly "1"
+// or "0" sets a flag, a non-empty line 6 gives OutExt (its first three characters),
+// a non-empty line 7 gives LastDir. Anything odd, missing or unreadable leaves the
+// default; nothing is ever raised. Returns whether the file exists.
+bool LoadSettings(const std::wstring& path);
+
+// The exit save: LastDir becomes `currentDir`, and the file is written. Silent: it
+// never raises and never reports.
+void SaveSettings(const std::wstring& path, const std::wstring& currentDir);
+
+// The options dialog's save: as SaveSettings, but a failure raises EInOutError.
+// Either way the file is replaced whole or not at all.
+void SaveSettingsChecked(const std::wstring& path, const std::wstring& currentDir);
+
+// A settings text as bytes and back (ANSI, or UTF-8 where ANSI cannot hold it).
+std::string EncodeSettingText(const std::wstring& text);
+std::wstring DecodeSettingText(const std::string& bytes);
+
+}  // namespace vrnl
