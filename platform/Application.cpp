@@ -1,0 +1,99 @@
+#include "platform/Application.h"
+
+#include "platform/FileUtil.h"
+#include "platform/Form.h"
+#include "platform/IoError.h"
+
+namespace plat {
+
+TApplication Application;
+
+std::wstring ErrorBoxText(const std::wstring& message) {
+    if (!message.empty() && message.back() > L'.') return message + L".";
+    return message;
+}
+
+std::wstring ExceptionMessage(const std::exception& e) {
+    if (auto* ours = dynamic_cast<const Exception*>(&e)) return ours->Message();
+    const char* what = e.what();
+    int n = MultiByteToWideChar(CP_UTF8, 0, what, -1, nullptr, 0);
+    std::wstring text(n > 0 ? static_cast<std::size_t>(n - 1) : 0, L'\0');
+    if (n > 1) MultiByteToWideChar(CP_UTF8, 0, what, -1, text.data(), n);
+    return text;
+}
+
+void TApplication::Initialize() {
+    Form::RegisterClass();
+    if (!font_) {
+        // RUSSIAN_CHARSET makes the font mapper choose a face with Cyrillic glyphs on
+        // any locale; the face itself has them only on a Russian one.
+        font_ = CreateFontW(-11, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, RUSSIAN_CHARSET, OUT_DEFAULT_PRECIS,
+                            CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, L"MS Sans Serif");
+    }
+}
+
+void TApplication::Run() {
+    if (mainForm_) mainForm_->Show();
+    MSG msg;
+    // Until WM_QUIT, which Terminate posts: taking it off the queue here keeps it from
+    // ending some later modal loop instead.
+    for (;;) {
+        BOOL got = GetMessageW(&msg, nullptr, 0, 0);
+        if (got == 0 || got == -1) break;
+        if (PreTranslate(msg)) continue;
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+    terminated_ = true;
+}
+
+void TApplication::ProcessMessages() {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (msg.message == WM_QUIT) {
+            terminated_ = true;
+            break;
+        }
+        if (PreTranslate(msg)) continue;
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+}
+
+bool TApplication::PreTranslate(MSG& msg) {
+    HWND root = msg.hwnd ? GetAncestor(msg.hwnd, GA_ROOT) : nullptr;
+    if (!root || !Form::FromHandle(root)) return false;
+    return IsDialogMessageW(root, &msg) != 0;
+}
+
+void TApplication::Terminate() {
+    if (terminated_) return;
+    terminated_ = true;
+    PostQuitMessage(0);
+}
+
+std::wstring TApplication::ExeName() const { return ExecutablePath(); }
+
+void TApplication::ShowException(const std::exception& e) {
+    HWND owner = GetActiveWindow();
+    MessageBoxW(owner, ErrorBoxText(ExceptionMessage(e)).c_str(), Title.c_str(), MB_OK | MB_ICONERROR);
+}
+
+void TApplication::HandleException(std::exception_ptr e) {
+    try {
+        std::rethrow_exception(e);
+    } catch (const std::exception& ex) {
+        ShowException(ex);
+    } catch (...) {
+        ShowException(Exception(L"Unknown error"));
+    }
+}
+
+void TApplication::DestroyForms() {
+    for (auto it = forms_.rbegin(); it != forms_.rend(); ++it) it->reset();
+    forms_.clear();
+    mainForm_ = nullptr;
+    terminated_ = false;
+}
+
+}  // namespace plat

@@ -1,0 +1,169 @@
+#include "platform/Dialogs.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "platform/Application.h"
+
+namespace plat {
+
+namespace {
+
+struct BoxButton {
+    int id;
+    const wchar_t* text;
+};
+
+struct BoxSpec {
+    std::wstring text;
+    std::wstring caption;
+    const wchar_t* icon;  // a system icon, or nullptr
+    std::vector<BoxButton> buttons;  // the first is the default
+};
+
+constexpr int kTextId = 100;
+constexpr int kIconId = 101;
+constexpr int kMargin = 12;
+constexpr int kButtonWidth = 75;
+constexpr int kButtonHeight = 25;
+constexpr int kButtonGap = 8;
+
+// An in-memory dialog template: the dialog and its controls, all placed later in
+// pixels, once the text has been measured in the form font.
+class DialogTemplate {
+public:
+    DialogTemplate(const std::wstring& caption, int items) {
+        Align();
+        Dword(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER);
+        Dword(0);
+        Word(static_cast<WORD>(items));
+        for (int i = 0; i < 4; ++i) Word(0);  // x, y, cx, cy
+        Word(0);  // no menu
+        Word(0);  // the standard dialog class
+        String(caption);
+    }
+    void Item(DWORD style, int id, WORD classAtom, const std::wstring& text) {
+        Align();
+        Dword(WS_CHILD | WS_VISIBLE | style);
+        Dword(0);
+        for (int i = 0; i < 4; ++i) Word(0);
+        Word(static_cast<WORD>(id));
+        Word(0xFFFF);
+        Word(classAtom);
+        String(text);
+        Word(0);  // no creation data
+    }
+    const DLGTEMPLATE* Get() const { return reinterpret_cast<const DLGTEMPLATE*>(words_.data()); }
+
+private:
+    void Word(WORD w) { words_.push_back(w); }
+    void Dword(DWORD d) {
+        Word(LOWORD(d));
+        Word(HIWORD(d));
+    }
+    void String(const std::wstring& s) {
+        for (wchar_t c : s) Word(static_cast<WORD>(c));
+        Word(0);
+    }
+    void Align() {
+        if (words_.size() % 2) Word(0);
+    }
+    std::vector<WORD> words_;
+};
+
+constexpr WORD kButtonAtom = 0x0080;
+constexpr WORD kStaticAtom = 0x0082;
+
+void Layout(HWND dlg, const BoxSpec& spec) {
+    HFONT font = Application.Font();
+    for (HWND c = GetWindow(dlg, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+        SendMessageW(c, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+
+    HDC dc = GetDC(dlg);
+    HGDIOBJ old = SelectObject(dc, font);
+    RECT text{0, 0, GetSystemMetrics(SM_CXSCREEN) / 2, 0};
+    DrawTextW(dc, spec.text.c_str(), -1, &text, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX | DT_EXPANDTABS);
+    SelectObject(dc, old);
+    ReleaseDC(dlg, dc);
+
+    const int iconSize = spec.icon ? GetSystemMetrics(SM_CXICON) : 0;
+    const int textLeft = kMargin + (spec.icon ? iconSize + kMargin : 0);
+    const int bodyHeight = std::max<int>(text.bottom, iconSize);
+    const int n = static_cast<int>(spec.buttons.size());
+    const int buttonsWidth = n * kButtonWidth + (n - 1) * kButtonGap;
+    const int clientWidth = std::max<int>(textLeft + text.right + kMargin, buttonsWidth + 2 * kMargin);
+    const int buttonsTop = kMargin + bodyHeight + kMargin + 4;
+    const int clientHeight = buttonsTop + kButtonHeight + kMargin;
+
+    if (spec.icon) MoveWindow(GetDlgItem(dlg, kIconId), kMargin, kMargin, iconSize, iconSize, FALSE);
+    MoveWindow(GetDlgItem(dlg, kTextId), textLeft, kMargin + (bodyHeight - text.bottom) / 2, text.right, text.bottom,
+               FALSE);
+    int x = (clientWidth - buttonsWidth) / 2;
+    for (const BoxButton& b : spec.buttons) {
+        MoveWindow(GetDlgItem(dlg, b.id), x, buttonsTop, kButtonWidth, kButtonHeight, FALSE);
+        x += kButtonWidth + kButtonGap;
+    }
+
+    RECT frame{0, 0, clientWidth, clientHeight};
+    AdjustWindowRectEx(&frame, GetWindowLongW(dlg, GWL_STYLE), FALSE, GetWindowLongW(dlg, GWL_EXSTYLE));
+    const int w = frame.right - frame.left;
+    const int h = frame.bottom - frame.top;
+    SetWindowPos(dlg, nullptr, std::max(0, (GetSystemMetrics(SM_CXSCREEN) - w) / 2),
+                 std::max(0, (GetSystemMetrics(SM_CYSCREEN) - h) / 2), w, h, SWP_NOZORDER);
+}
+
+INT_PTR CALLBACK BoxProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
+    switch (msg) {
+        case WM_INITDIALOG: {
+            const auto* spec = reinterpret_cast<const BoxSpec*>(lp);
+            if (spec->icon)
+                SendDlgItemMessageW(dlg, kIconId, STM_SETICON,
+                                    reinterpret_cast<WPARAM>(LoadIconW(nullptr, spec->icon)), 0);
+            Layout(dlg, *spec);
+            SetFocus(GetDlgItem(dlg, spec->buttons.front().id));
+            return FALSE;  // the focus is set
+        }
+        case WM_COMMAND:
+            // Esc and the close button come as IDCANCEL.
+            if (HIWORD(wp) == BN_CLICKED && (LOWORD(wp) == IDOK || LOWORD(wp) == IDCANCEL)) {
+                EndDialog(dlg, LOWORD(wp));
+                return TRUE;
+            }
+            break;
+    }
+    return FALSE;
+}
+
+int RunBox(const BoxSpec& spec) {
+    const bool hasCancel = std::any_of(spec.buttons.begin(), spec.buttons.end(),
+                                       [](const BoxButton& b) { return b.id == IDCANCEL; });
+    DialogTemplate t(spec.caption, static_cast<int>(spec.buttons.size()) + 1 + (spec.icon ? 1 : 0));
+    if (spec.icon) t.Item(SS_ICON, kIconId, kStaticAtom, L"");
+    t.Item(SS_LEFT | SS_NOPREFIX, kTextId, kStaticAtom, spec.text);
+    bool first = true;
+    for (const BoxButton& b : spec.buttons) {
+        t.Item(WS_TABSTOP | (first ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON), b.id, kButtonAtom, b.text);
+        first = false;
+    }
+    INT_PTR r = DialogBoxIndirectParamW(GetModuleHandleW(nullptr), t.Get(), GetActiveWindow(), BoxProc,
+                                        reinterpret_cast<LPARAM>(&spec));
+    // With OK alone, Esc is OK as well.
+    if (r == IDCANCEL && !hasCancel) r = IDOK;
+    return static_cast<int>(r);
+}
+
+}  // namespace
+
+ModalResult ConfirmDlg(const std::wstring& text) {
+    BoxSpec spec{text, L"Confirm", IDI_QUESTION, {{IDOK, L"OK"}, {IDCANCEL, L"Cancel"}}};
+    return RunBox(spec) == IDOK ? mrOk : mrCancel;
+}
+
+void ShowMessage(const std::wstring& text) {
+    BoxSpec spec{text, Application.Title, nullptr, {{IDOK, L"OK"}}};
+    RunBox(spec);
+}
+
+}  // namespace plat

@@ -1,0 +1,493 @@
+#include "platform/FileControls.h"
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include <algorithm>
+
+#include "platform/Application.h"
+#include "platform/FileUtil.h"
+#include "platform/IoError.h"
+#include "platform/UniqueHandle.h"
+
+namespace plat {
+
+namespace {
+
+constexpr int kItemHeight = 16;
+
+bool LessNoCase(const std::wstring& a, const std::wstring& b) {
+    return CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(), static_cast<int>(b.size()), TRUE) ==
+           CSTR_LESS_THAN;
+}
+
+wchar_t UpperChar(wchar_t c) {
+    wchar_t s[2] = {c, 0};
+    CharUpperBuffW(s, 1);
+    return s[0];
+}
+
+std::wstring Upper(std::wstring s) {
+    if (!s.empty()) CharUpperBuffW(s.data(), static_cast<DWORD>(s.size()));
+    return s;
+}
+
+// "C:\A\B\" and "C:\A\B" name the same directory; only a root keeps its backslash.
+std::wstring FullDirectory(const std::wstring& dir) {
+    DWORD n = GetFullPathNameW(dir.c_str(), 0, nullptr, nullptr);
+    if (n == 0) return dir;
+    std::wstring full(n, L'\0');
+    n = GetFullPathNameW(dir.c_str(), n, full.data(), nullptr);
+    full.resize(n);
+    if (full.size() > 3 && full.back() == L'\\') full.pop_back();
+    return full;
+}
+
+std::wstring Join(const std::wstring& dir, const std::wstring& name) {
+    return dir.empty() || dir.back() == L'\\' ? dir + name : dir + L"\\" + name;
+}
+
+// The directory above `dir`, or "" at a root.
+std::wstring ParentOf(const std::wstring& dir) {
+    if (dir.size() <= 3) return {};
+    size_t i = dir.find_last_of(L'\\');
+    if (i == std::wstring::npos) return {};
+    return i <= 2 ? dir.substr(0, 3) : dir.substr(0, i);
+}
+
+// No "insert a disk" boxes from the system while drives are looked at.
+class QuietDriveErrors {
+public:
+    QuietDriveErrors() : old_(SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX)) {}
+    ~QuietDriveErrors() { SetErrorMode(old_); }
+
+private:
+    UINT old_;
+};
+
+// Makes `dir` current; raises EInOutError with the system's code when it cannot.
+void EnterDirectory(const std::wstring& dir) {
+    QuietDriveErrors quiet;
+    SetCurrentDir(dir);
+}
+
+// A drop-down list whose closed field is `height` pixels tall: the selection field
+// plus a frame of 3 pixels above and below.
+void SetComboFieldHeight(HWND combo, int height) {
+    if (height > 6) SendMessageW(combo, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), height - 6);
+}
+
+}  // namespace
+
+// ---- Masks -------------------------------------------------------------------------
+
+bool MatchesPattern(const std::wstring& name, const std::wstring& pattern) {
+    if (pattern == L"*.*" || pattern == L"*") return true;
+    // Classic wildcard matching with one point to come back to after a "*".
+    size_t n = 0, p = 0, starP = std::wstring::npos, starN = 0;
+    auto same = [](wchar_t a, wchar_t b) { return UpperChar(a) == UpperChar(b); };
+    while (n < name.size()) {
+        if (p < pattern.size() && (pattern[p] == L'?' || same(pattern[p], name[n]))) {
+            ++n;
+            ++p;
+        } else if (p < pattern.size() && pattern[p] == L'*') {
+            starP = p++;
+            starN = n;
+        } else if (starP != std::wstring::npos) {
+            p = starP + 1;
+            n = ++starN;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == L'*') ++p;
+    // "name." matches "name" in Windows: a trailing dot stands for no extension.
+    if (p + 1 == pattern.size() && pattern[p] == L'.') ++p;
+    return p == pattern.size();
+}
+
+std::vector<std::wstring> SplitMask(const std::wstring& mask) {
+    std::vector<std::wstring> patterns;
+    size_t start = 0;
+    while (start <= mask.size()) {
+        size_t end = mask.find(L';', start);
+        if (end == std::wstring::npos) end = mask.size();
+        std::wstring p = mask.substr(start, end - start);
+        p.erase(0, p.find_first_not_of(L' '));
+        p.erase(p.find_last_not_of(L' ') + 1);
+        if (!p.empty()) patterns.push_back(p);
+        start = end + 1;
+    }
+    return patterns;
+}
+
+// ---- Drive box ---------------------------------------------------------------------
+
+DriveComboBox::DriveComboBox(Container& parent, int left, int top, int width, int height)
+    : Control(parent, L"COMBOBOX", L"", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 0, left, top, width, 240) {
+    SetComboFieldHeight(hwnd_, height);
+    QuietDriveErrors quiet;
+    const DWORD mask = GetLogicalDrives();
+    for (int i = 0; i < 26; ++i) {
+        if (!(mask & (1u << i))) continue;
+        const wchar_t letter = static_cast<wchar_t>(L'A' + i);
+        const std::wstring root = std::wstring(1, letter) + L":\\";
+        std::wstring text = std::wstring(1, letter) + L":";
+        const UINT kind = GetDriveTypeW(root.c_str());
+        if (kind == DRIVE_FIXED || kind == DRIVE_RAMDISK) {
+            // Only disks that are always there are asked for their name: asking a
+            // removable one can wait for the medium.
+            wchar_t label[MAX_PATH + 1] = L"";
+            if (GetVolumeInformationW(root.c_str(), label, MAX_PATH + 1, nullptr, nullptr, nullptr, nullptr, 0) &&
+                label[0])
+                text += L" [" + Upper(label) + L"]";
+        } else if (kind == DRIVE_REMOVABLE) {
+            text += L" (REMOVABLE)";
+        } else if (kind == DRIVE_CDROM) {
+            text += L" (CD-ROM)";
+        } else if (kind == DRIVE_REMOTE) {
+            text += L" (NETWORK)";
+        }
+        letters_.push_back(letter);
+        SendMessageW(hwnd_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
+    }
+    const std::wstring cur = GetCurrentDir();
+    if (!cur.empty()) {
+        drive_ = UpperChar(cur[0]);
+        auto it = std::find(letters_.begin(), letters_.end(), drive_);
+        if (it != letters_.end()) SendMessageW(hwnd_, CB_SETCURSEL, static_cast<WPARAM>(it - letters_.begin()), 0);
+    }
+}
+
+void DriveComboBox::SetDrive(wchar_t letter) {
+    const wchar_t up = UpperChar(letter);
+    if (ItemIndex() >= 0 && up == drive_) return;
+    drive_ = up;
+    auto it = std::find(letters_.begin(), letters_.end(), up);
+    if (it != letters_.end()) SendMessageW(hwnd_, CB_SETCURSEL, static_cast<WPARAM>(it - letters_.begin()), 0);
+    if (OnChange) OnChange();
+}
+
+void DriveComboBox::Choose(int index) {
+    SendMessageW(hwnd_, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
+    OnCommand(CBN_SELCHANGE);
+}
+
+int DriveComboBox::ItemIndex() const { return static_cast<int>(SendMessageW(hwnd_, CB_GETCURSEL, 0, 0)); }
+int DriveComboBox::Count() const { return static_cast<int>(letters_.size()); }
+
+std::wstring DriveComboBox::ItemText(int index) const {
+    LRESULT n = SendMessageW(hwnd_, CB_GETLBTEXTLEN, static_cast<WPARAM>(index), 0);
+    if (n == CB_ERR) return {};
+    std::wstring s(static_cast<size_t>(n) + 1, L'\0');
+    SendMessageW(hwnd_, CB_GETLBTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(s.data()));
+    s.resize(static_cast<size_t>(n));
+    return s;
+}
+
+void DriveComboBox::OnCommand(int code) {
+    if (code != CBN_SELCHANGE) return;
+    int i = ItemIndex();
+    if (i < 0 || i >= Count()) return;
+    drive_ = letters_[static_cast<size_t>(i)];
+    if (OnChange) OnChange();
+}
+
+// ---- Directory list ----------------------------------------------------------------
+
+DirectoryListBox::DirectoryListBox(Container& parent, int left, int top, int width, int height)
+    : Control(parent, L"LISTBOX", L"",
+              LBS_NOTIFY | LBS_OWNERDRAWFIXED | LBS_HASSTRINGS | LBS_NOINTEGRALHEIGHT | WS_VSCROLL | WS_TABSTOP,
+              WS_EX_CLIENTEDGE, left, top, width, height) {
+    SendMessageW(hwnd_, LB_SETITEMHEIGHT, 0, kItemHeight);
+    SetWindowSubclass(hwnd_, KeyProc, 1, reinterpret_cast<DWORD_PTR>(this));
+    directory_ = FullDirectory(GetCurrentDir());
+    Reload();
+}
+
+LRESULT CALLBACK DirectoryListBox::KeyProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR self) {
+    // Enter opens the highlighted folder, so the list takes it from the dialog keys.
+    if (msg == WM_GETDLGCODE && lp) {
+        auto* m = reinterpret_cast<const MSG*>(lp);
+        if (m->message == WM_KEYDOWN && m->wParam == VK_RETURN) return DLGC_WANTALLKEYS;
+    }
+    if (msg == WM_KEYDOWN && wp == VK_RETURN) {
+        auto* list = reinterpret_cast<DirectoryListBox*>(self);
+        try {
+            list->OpenItem(list->ItemIndex());
+        } catch (...) {
+            Application.HandleException(std::current_exception());
+        }
+        return 0;
+    }
+    if (msg == WM_NCDESTROY) RemoveWindowSubclass(hwnd, KeyProc, 1);
+    return DefSubclassProc(hwnd, msg, wp, lp);
+}
+
+void DirectoryListBox::SetDirectory(const std::wstring& dir) {
+    const std::wstring full = FullDirectory(dir);
+    EnterDirectory(full);
+    directory_ = full;
+    Reload();
+    if (OnChange) OnChange();
+}
+
+void DirectoryListBox::SetDrive(wchar_t letter) {
+    if (UpperChar(letter) == UpperChar(Drive())) return;
+    // "D:" alone names the current directory of drive D.
+    SetDirectory(std::wstring(1, letter) + L":");
+}
+
+void DirectoryListBox::Reload() {
+    entries_.clear();
+    // The chain of open folders from the root down.
+    std::vector<std::wstring> chain;
+    for (std::wstring d = directory_; !d.empty(); d = ParentOf(d)) chain.push_back(d);
+    std::reverse(chain.begin(), chain.end());
+    for (size_t i = 0; i < chain.size(); ++i) {
+        const std::wstring& path = chain[i];
+        std::wstring name = i == 0 ? Upper(path) : path.substr(path.find_last_of(L'\\') + 1);
+        entries_.push_back({name, path, static_cast<int>(i), true});
+    }
+    const int current = static_cast<int>(entries_.size()) - 1;
+    // Then its subfolders, hidden ones left out as Explorer does.
+    std::vector<std::wstring> subs;
+    WIN32_FIND_DATAW fd;
+    UniqueFind find(FindFirstFileExW(Join(directory_, L"*").c_str(), FindExInfoBasic, &fd, FindExSearchLimitToDirectories,
+                                     nullptr, 0));
+    if (find) {
+        do {
+            const std::wstring name = fd.cFileName;
+            if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || name == L"." || name == L"..") continue;
+            if (fd.dwFileAttributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) continue;
+            subs.push_back(name);
+        } while (FindNextFileW(find.get(), &fd));
+    }
+    std::sort(subs.begin(), subs.end(), LessNoCase);
+    for (const auto& s : subs) entries_.push_back({s, Join(directory_, s), current + 1, false});
+
+    SendMessageW(hwnd_, WM_SETREDRAW, FALSE, 0);
+    SendMessageW(hwnd_, LB_RESETCONTENT, 0, 0);
+    for (const auto& e : entries_) SendMessageW(hwnd_, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(e.name.c_str()));
+    SendMessageW(hwnd_, LB_SETCURSEL, static_cast<WPARAM>(current), 0);
+    SendMessageW(hwnd_, WM_SETREDRAW, TRUE, 0);
+    InvalidateRect(hwnd_, nullptr, TRUE);
+}
+
+int DirectoryListBox::Count() const { return static_cast<int>(entries_.size()); }
+
+std::wstring DirectoryListBox::ItemText(int index) const {
+    return index >= 0 && index < Count() ? entries_[static_cast<size_t>(index)].name : std::wstring();
+}
+
+int DirectoryListBox::ItemIndex() const { return static_cast<int>(SendMessageW(hwnd_, LB_GETCURSEL, 0, 0)); }
+
+void DirectoryListBox::OpenItem(int index) {
+    if (index < 0 || index >= Count()) return;
+    SetDirectory(entries_[static_cast<size_t>(index)].path);
+}
+
+void DirectoryListBox::OnCommand(int code) {
+    if (code == LBN_SELCHANGE && OnClick) OnClick();
+    if (code == LBN_DBLCLK) OpenItem(ItemIndex());
+}
+
+bool DirectoryListBox::OnDrawItem(const DRAWITEMSTRUCT& item) {
+    if (item.itemID == static_cast<UINT>(-1) || item.itemID >= entries_.size()) return false;
+    const Entry& e = entries_[item.itemID];
+    HDC dc = item.hDC;
+    const bool selected = (item.itemState & ODS_SELECTED) != 0;
+    FillRect(dc, &item.rcItem, GetSysColorBrush(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
+
+    // A small folder, drawn open for the folders on the path.
+    const int x = item.rcItem.left + 2 + e.level * 10;
+    const int y = item.rcItem.top + 2;
+    HBRUSH yellow = CreateSolidBrush(RGB(255, 216, 96));
+    HPEN edge = CreatePen(PS_SOLID, 1, RGB(128, 96, 0));
+    HGDIOBJ oldBrush = SelectObject(dc, yellow);
+    HGDIOBJ oldPen = SelectObject(dc, edge);
+    Rectangle(dc, x, y + 1, x + 6, y + 4);  // the tab
+    if (e.open) {
+        Rectangle(dc, x, y + 3, x + 14, y + 12);
+        POINT flap[] = {{x + 2, y + 6}, {x + 16, y + 6}, {x + 14, y + 12}, {x, y + 12}};
+        Polygon(dc, flap, 4);
+    } else {
+        Rectangle(dc, x, y + 3, x + 15, y + 12);
+    }
+    SelectObject(dc, oldPen);
+    SelectObject(dc, oldBrush);
+    DeleteObject(edge);
+    DeleteObject(yellow);
+
+    RECT text = item.rcItem;
+    text.left = x + 20;
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+    DrawTextW(dc, e.name.c_str(), -1, &text, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+    if (item.itemState & ODS_FOCUS) DrawFocusRect(dc, &item.rcItem);
+    return true;
+}
+
+// ---- File list ---------------------------------------------------------------------
+
+FileListBox::FileListBox(Container& parent, int left, int top, int width, int height)
+    : Control(parent, L"LISTBOX", L"",
+              LBS_NOTIFY | LBS_EXTENDEDSEL | LBS_HASSTRINGS | LBS_NOINTEGRALHEIGHT | WS_VSCROLL | WS_TABSTOP,
+              WS_EX_CLIENTEDGE, left, top, width, height) {
+    SendMessageW(hwnd_, LB_SETITEMHEIGHT, 0, kItemHeight);
+    directory_ = FullDirectory(GetCurrentDir());
+    entries_ = ReadListing();
+    for (const auto& e : entries_) SendMessageW(hwnd_, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(e.c_str()));
+}
+
+void FileListBox::SetDirectory(const std::wstring& dir) {
+    const std::wstring full = FullDirectory(dir);
+    EnterDirectory(full);
+    directory_ = full;
+    goneReported_ = false;
+    Update();
+}
+
+void FileListBox::SetDrive(wchar_t letter) {
+    if (!directory_.empty() && UpperChar(letter) == UpperChar(directory_[0])) return;
+    SetDirectory(std::wstring(1, letter) + L":");
+}
+
+void FileListBox::SetMask(const std::wstring& mask) {
+    if (mask == mask_) return;
+    mask_ = mask;
+    Update();
+}
+
+std::vector<std::wstring> FileListBox::ReadListing() const {
+    std::vector<std::wstring> names;
+    for (const std::wstring& pattern : SplitMask(mask_)) {
+        WIN32_FIND_DATAW fd;
+        UniqueFind find(FindFirstFileExW(Join(directory_, pattern).c_str(), FindExInfoBasic, &fd, FindExSearchNameMatch,
+                                         nullptr, 0));
+        if (!find) continue;
+        do {
+            if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+            // The system also matches short 8.3 names ("*.txt" finding "a.txta"): the
+            // long name decides.
+            if (!MatchesPattern(fd.cFileName, pattern)) continue;
+            names.push_back(fd.cFileName);
+        } while (FindNextFileW(find.get(), &fd));
+    }
+    std::sort(names.begin(), names.end(), LessNoCase);
+    // A file that two patterns match is listed, and so processed, once.
+    names.erase(std::unique(names.begin(), names.end(), [](const auto& a, const auto& b) { return a == b; }),
+                names.end());
+    return names;
+}
+
+void FileListBox::Update() {
+    {
+        QuietDriveErrors quiet;
+        if (!SetCurrentDirectoryW(directory_.c_str())) {
+            const DWORD code = GetLastError();
+            if (goneReported_) return;
+            goneReported_ = true;
+            std::wstring parent = ParentOf(directory_);
+            while (!parent.empty() && !DirectoryExists(parent)) parent = ParentOf(parent);
+            if (!parent.empty()) {
+                if (OnDirectoryGone)
+                    OnDirectoryGone(parent);
+                else
+                    SetDirectory(parent);
+            }
+            throw EInOutError(code ? static_cast<int>(code) : ERROR_PATH_NOT_FOUND);
+        }
+    }
+    std::vector<std::wstring> names = ReadListing();
+    if (names == entries_) return;
+
+    std::vector<std::wstring> selected;
+    for (int i = 0; i < Count(); ++i)
+        if (Selected(i)) selected.push_back(entries_[static_cast<size_t>(i)]);
+    const int top = TopIndex();
+    const int caret = static_cast<int>(SendMessageW(hwnd_, LB_GETCARETINDEX, 0, 0));
+    const std::wstring caretName =
+        caret >= 0 && caret < Count() ? entries_[static_cast<size_t>(caret)] : std::wstring();
+
+    entries_ = std::move(names);
+    SendMessageW(hwnd_, WM_SETREDRAW, FALSE, 0);
+    SendMessageW(hwnd_, LB_RESETCONTENT, 0, 0);
+    for (const auto& e : entries_) SendMessageW(hwnd_, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(e.c_str()));
+    for (size_t i = 0; i < entries_.size(); ++i) {
+        if (std::find(selected.begin(), selected.end(), entries_[i]) != selected.end())
+            SendMessageW(hwnd_, LB_SETSEL, TRUE, static_cast<LPARAM>(i));
+        if (entries_[i] == caretName) SendMessageW(hwnd_, LB_SETCARETINDEX, i, TRUE);
+    }
+    SendMessageW(hwnd_, LB_SETTOPINDEX, static_cast<WPARAM>(std::max(0, std::min(top, Count() - 1))), 0);
+    SendMessageW(hwnd_, WM_SETREDRAW, TRUE, 0);
+    InvalidateRect(hwnd_, nullptr, TRUE);
+}
+
+int FileListBox::Count() const { return static_cast<int>(entries_.size()); }
+
+std::wstring FileListBox::Item(int index) const {
+    return index >= 0 && index < Count() ? entries_[static_cast<size_t>(index)] : std::wstring();
+}
+
+bool FileListBox::Selected(int index) const {
+    return SendMessageW(hwnd_, LB_GETSEL, static_cast<WPARAM>(index), 0) > 0;
+}
+
+void FileListBox::SetSelected(int index, bool selected) {
+    SendMessageW(hwnd_, LB_SETSEL, selected ? TRUE : FALSE, static_cast<LPARAM>(index));
+}
+
+int FileListBox::TopIndex() const { return static_cast<int>(SendMessageW(hwnd_, LB_GETTOPINDEX, 0, 0)); }
+
+// ---- Filter box --------------------------------------------------------------------
+
+FilterComboBox::FilterComboBox(Container& parent, int left, int top, int width, int height)
+    : Control(parent, L"COMBOBOX", L"", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 0, left, top, width, 160) {
+    SetComboFieldHeight(hwnd_, height);
+}
+
+void FilterComboBox::SetFilter(const std::wstring& filter) {
+    masks_.clear();
+    SendMessageW(hwnd_, CB_RESETCONTENT, 0, 0);
+    size_t start = 0;
+    while (start < filter.size()) {
+        size_t bar = filter.find(L'|', start);
+        if (bar == std::wstring::npos) break;
+        size_t end = filter.find(L'|', bar + 1);
+        if (end == std::wstring::npos) end = filter.size();
+        const std::wstring text = filter.substr(start, bar - start);
+        masks_.push_back(filter.substr(bar + 1, end - bar - 1));
+        SendMessageW(hwnd_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
+        start = end + 1;
+    }
+    if (!masks_.empty()) SendMessageW(hwnd_, CB_SETCURSEL, 0, 0);
+}
+
+void FilterComboBox::Choose(int index) {
+    SendMessageW(hwnd_, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
+    OnCommand(CBN_SELCHANGE);
+}
+
+int FilterComboBox::ItemIndex() const { return static_cast<int>(SendMessageW(hwnd_, CB_GETCURSEL, 0, 0)); }
+int FilterComboBox::Count() const { return static_cast<int>(masks_.size()); }
+
+std::wstring FilterComboBox::ItemText(int index) const {
+    LRESULT n = SendMessageW(hwnd_, CB_GETLBTEXTLEN, static_cast<WPARAM>(index), 0);
+    if (n == CB_ERR) return {};
+    std::wstring s(static_cast<size_t>(n) + 1, L'\0');
+    SendMessageW(hwnd_, CB_GETLBTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(s.data()));
+    s.resize(static_cast<size_t>(n));
+    return s;
+}
+
+std::wstring FilterComboBox::Mask() const {
+    int i = ItemIndex();
+    return i >= 0 && i < Count() ? masks_[static_cast<size_t>(i)] : std::wstring();
+}
+
+void FilterComboBox::OnCommand(int code) {
+    if (code == CBN_SELCHANGE && FileList) FileList->SetMask(Mask());
+}
+
+}  // namespace plat
