@@ -83,6 +83,9 @@ void SetComboFieldHeight(HWND combo, int height) {
 
 bool MatchesPattern(const std::wstring& name, const std::wstring& pattern) {
     if (pattern == L"*.*" || pattern == L"*") return true;
+    // A pattern ending in "." stands for names without an extension ("*." finds "noext").
+    if (pattern.size() > 1 && pattern.back() == L'.')
+        return name.find(L'.') == std::wstring::npos && MatchesPattern(name, pattern.substr(0, pattern.size() - 1));
     // Classic wildcard matching with one point to come back to after a "*".
     size_t n = 0, p = 0, starP = std::wstring::npos, starN = 0;
     auto same = [](wchar_t a, wchar_t b) { return UpperChar(a) == UpperChar(b); };
@@ -101,8 +104,6 @@ bool MatchesPattern(const std::wstring& name, const std::wstring& pattern) {
         }
     }
     while (p < pattern.size() && pattern[p] == L'*') ++p;
-    // "name." matches "name" in Windows: a trailing dot stands for no extension.
-    if (p + 1 == pattern.size() && pattern[p] == L'.') ++p;
     return p == pattern.size();
 }
 

@@ -125,6 +125,15 @@ HeldFile::~HeldFile() {
 }
 
 bool RunAsHelper(int argc, wchar_t** argv) {
+    if (argc == 2 && std::wstring(argv[1]) == L"--keep-desktop") {
+        // While one program of the session has a window, Wine keeps the desktop (and
+        // its explorer process) running, and the tests do not start it each time.
+        CreateWindowExW(0, L"STATIC", L"vrnl desktop keeper", 0, 0, 0, 1, 1, HWND_MESSAGE, nullptr, nullptr, nullptr);
+        CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+        MSG msg;
+        while (GetMessageW(&msg, nullptr, 0, 0) > 0) DispatchMessageW(&msg);
+        ExitProcess(0);
+    }
     if (argc != 6 || std::wstring(argv[1]) != L"--hold-file") return false;
     HANDLE f = CreateFileW(argv[2], static_cast<DWORD>(std::stoul(argv[3])), static_cast<DWORD>(std::stoul(argv[4])),
                            nullptr, OPEN_EXISTING, 0, nullptr);

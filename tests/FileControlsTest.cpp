@@ -1,0 +1,324 @@
+#include <windows.h>
+#include <commctrl.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/Application.h"
+#include "platform/FileControls.h"
+#include "platform/FileUtil.h"
+#include "platform/IoError.h"
+#include "tests/UiHelper.h"
+
+namespace {
+
+class BrowserForm : public plat::Form {
+public:
+    BrowserForm() : plat::Form(L"Browser", 513, 330, plat::BorderStyle::Single) {}
+};
+
+class FileControlsTest : public test::UiTest {
+protected:
+    void SetUp() override {
+        test::UiTest::SetUp();
+        form = std::make_unique<BrowserForm>();
+    }
+    void TearDown() override {
+        form.reset();
+        test::UiTest::TearDown();
+    }
+    std::wstring Cwd() { return plat::GetCurrentDir(); }
+    // The folder without its trailing backslash, as the lists report it.
+    std::wstring Here() { return Dir().substr(0, Dir().size() - 1); }
+    std::unique_ptr<BrowserForm> form;
+};
+
+std::vector<std::wstring> Entries(const plat::FileListBox& list) {
+    std::vector<std::wstring> names;
+    for (int i = 0; i < list.Count(); ++i) names.push_back(list.Item(i));
+    return names;
+}
+
+// Counts how often a list box is emptied: a re-read that changes nothing must not.
+LRESULT CALLBACK CountResets(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR counter) {
+    if (msg == LB_RESETCONTENT) ++*reinterpret_cast<int*>(counter);
+    return DefSubclassProc(hwnd, msg, wp, lp);
+}
+
+// ---- Masks ------------------------------------------------------------------------
+
+TEST(FileMask, PatternsMatchAsWindowsDoes) {
+    struct {
+        const wchar_t* name;
+        const wchar_t* pattern;
+        bool matches;
+    } cases[] = {
+        {L"a.txt", L"*.txt", true},    {L"A.TXT", L"*.txt", true},     {L"a.txta", L"*.txt", false},
+        {L"a.txt.bak", L"*.txt", false}, {L"noext", L"*.*", true},     {L"x.msg", L"?.msg", true},
+        {L"xy.msg", L"?.msg", false},  {L"noext", L"*.", true},        {L"a.b", L"*.", false},
+        {L"Данные.TXT", L"данные.*", true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(plat::MatchesPattern(c.name, c.pattern), c.matches)
+            << test::Narrow(c.name) << " ~ " << test::Narrow(c.pattern);
+    EXPECT_EQ(plat::SplitMask(L"*.txt;*.msg; *.sve;"), (std::vector<std::wstring>{L"*.txt", L"*.msg", L"*.sve"}));
+}
+
+// ---- File list ----------------------------------------------------------------------
+
+TEST_F(FileControlsTest, TheFileListShowsMatchingFilesOnlySortedWithoutCase) {
+    for (const wchar_t* name : {L"B.txt", L"a.TXT", L"c.msg", L"d.sve", L"e.doc", L"h.txt", L"r.txt", L"s.txt",
+                                L"vrnl.tmp"})
+        test::WriteBytes(name, "x");
+    CreateDirectoryW(L"folder.txt", nullptr);
+    SetFileAttributesW(L"h.txt", FILE_ATTRIBUTE_HIDDEN);
+    SetFileAttributesW(L"s.txt", FILE_ATTRIBUTE_SYSTEM);
+    SetFileAttributesW(L"r.txt", FILE_ATTRIBUTE_READONLY);
+
+    plat::FileListBox list(*form, 288, 8, 217, 241);
+    list.SetMask(L"*.txt;*.msg;*.sve");
+    EXPECT_EQ(Entries(list), (std::vector<std::wstring>{L"a.TXT", L"B.txt", L"c.msg", L"d.sve", L"h.txt", L"r.txt",
+                                                        L"s.txt"}));
+    list.SetMask(L"*.*");
+    EXPECT_EQ(Entries(list), (std::vector<std::wstring>{L"a.TXT", L"B.txt", L"c.msg", L"d.sve", L"e.doc", L"h.txt",
+                                                        L"r.txt", L"s.txt", L"vrnl.tmp"}));
+    list.SetMask(L"*.txt;*.*");
+    EXPECT_EQ(list.Count(), 9) << "a file two patterns match is listed once";
+    SetFileAttributesW(L"r.txt", FILE_ATTRIBUTE_NORMAL);
+}
+
+TEST_F(FileControlsTest, EveryMoveAndReReadMakesTheDirectoryCurrent) {
+    CreateDirectoryW(L"sub", nullptr);
+    test::WriteBytes(L"sub\\in.txt", "x");
+    plat::FileListBox list(*form, 288, 8, 217, 241);
+    list.SetDirectory(Dir() + L"sub\\");
+    EXPECT_EQ(list.Directory(), Here() + L"\\sub");
+    EXPECT_EQ(Cwd(), Here() + L"\\sub");
+    EXPECT_EQ(Entries(list), (std::vector<std::wstring>{L"in.txt"}));
+    SetCurrentDirectoryW(Dir().c_str());
+    list.Update();
+    EXPECT_EQ(Cwd(), Here() + L"\\sub");
+}
+
+TEST_F(FileControlsTest, AReReadKeepsTheSelectionAndTheTopLine) {
+    for (int i = 0; i < 40; ++i) test::WriteBytes(L"f" + std::to_wstring(100 + i) + L".txt", "x");
+    plat::FileListBox list(*form, 288, 8, 217, 241);
+    list.SetMask(L"*.txt");
+    form->Show();
+    list.SetSelected(3, true);
+    list.SetSelected(30, true);
+    SendMessageW(list.Handle(), LB_SETTOPINDEX, 20, 0);
+    const int top = list.TopIndex();
+    ASSERT_GT(top, 0);
+
+    int resets = 0;
+    SetWindowSubclass(list.Handle(), CountResets, 7, reinterpret_cast<DWORD_PTR>(&resets));
+    list.Update();
+    EXPECT_EQ(resets, 0) << "an unchanged listing leaves the list alone";
+
+    test::WriteBytes(L"f000.txt", "new");  // listed first, shifting every entry down
+    DeleteFileW(L"f103.txt");              // a selected entry that has gone
+    list.Update();
+    EXPECT_EQ(resets, 1);
+    RemoveWindowSubclass(list.Handle(), CountResets, 7);
+    EXPECT_EQ(list.Item(0), L"f000.txt");
+    std::vector<std::wstring> selected;
+    for (int i = 0; i < list.Count(); ++i)
+        if (list.Selected(i)) selected.push_back(list.Item(i));
+    EXPECT_EQ(selected, (std::vector<std::wstring>{L"f130.txt"}));
+    EXPECT_EQ(list.TopIndex(), top);
+}
+
+TEST_F(FileControlsTest, AGoneDirectoryIsReportedOnceAndTheListMovesUp) {
+    CreateDirectoryW(L"a", nullptr);
+    CreateDirectoryW(L"a\\b", nullptr);
+    CreateDirectoryW(L"a\\b\\c", nullptr);
+    test::WriteBytes(L"a\\b\\c\\in.txt", "x");
+    test::WriteBytes(L"a\\up.txt", "x");
+    plat::FileListBox list(*form, 288, 8, 217, 241);
+    list.SetDirectory(Dir() + L"a\\b\\c");
+    SetCurrentDirectoryW(Dir().c_str());
+    DeleteFileW(L"a\\b\\c\\in.txt");
+    RemoveDirectoryW(L"a\\b\\c");
+    RemoveDirectoryW(L"a\\b");
+
+    std::vector<std::wstring> told;
+    list.OnDirectoryGone = [&](const std::wstring& parent) {
+        told.push_back(parent);
+        list.SetDirectory(parent);
+    };
+    EXPECT_THROW(list.Update(), plat::EInOutError);
+    EXPECT_EQ(told, (std::vector<std::wstring>{Here() + L"\\a"})) << "the nearest parent that exists";
+    EXPECT_EQ(list.Directory(), Here() + L"\\a");
+    EXPECT_EQ(Entries(list), (std::vector<std::wstring>{L"up.txt"}));
+    EXPECT_NO_THROW(list.Update());
+}
+
+TEST_F(FileControlsTest, AGoneDiskKeepsTheOldEntriesAndIsReportedOnce) {
+    // The test session maps S: to a folder that this test may take away.
+    const std::wstring target = L"S:\\";
+    if (!test::Exists(L"S:\\vrnl-removable")) GTEST_SKIP() << "drive S: of the test session is not there";
+    test::WriteBytes(L"S:\\disk.txt", "x");
+    plat::FileListBox list(*form, 288, 8, 217, 241);
+    list.SetMask(L"*.txt");
+    list.SetDirectory(target);
+    ASSERT_EQ(Entries(list), (std::vector<std::wstring>{L"disk.txt"}));
+    SetCurrentDirectoryW(Dir().c_str());
+
+    // Take the disk out: the folder behind S: goes.
+    const char* behindEnv = std::getenv("VRNL_REMOVABLE");
+    ASSERT_NE(behindEnv, nullptr);
+    std::wstring winBehind(behindEnv, behindEnv + strlen(behindEnv));
+    DeleteFileW(L"S:\\disk.txt");
+    DeleteFileW(L"S:\\vrnl-removable");
+    ASSERT_TRUE(RemoveDirectoryW(winBehind.c_str())) << test::Narrow(winBehind);
+
+    EXPECT_THROW(list.Update(), plat::EInOutError);
+    EXPECT_EQ(Entries(list), (std::vector<std::wstring>{L"disk.txt"})) << "the old entries stay";
+    EXPECT_NO_THROW(list.Update()) << "silent until the user moves";
+    EXPECT_NO_THROW(list.Update());
+    CreateDirectoryW(winBehind.c_str(), nullptr);
+    test::WriteBytes(L"S:\\vrnl-removable", "");
+}
+
+// ---- Directory list -------------------------------------------------------------------
+
+TEST_F(FileControlsTest, TheDirectoryListShowsThePathAndItsSubfolders) {
+    CreateDirectoryW(L"Beta", nullptr);
+    CreateDirectoryW(L"alpha", nullptr);
+    CreateDirectoryW(L"hidden", nullptr);
+    SetFileAttributesW(L"hidden", FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_DIRECTORY);
+    test::WriteBytes(L"file.txt", "x");
+    plat::DirectoryListBox dirs(*form, 8, 8, 249, 241);
+    int changes = 0;
+    dirs.OnChange = [&] { ++changes; };
+    dirs.SetDirectory(Dir());
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(dirs.Directory(), Here());
+    EXPECT_EQ(Cwd(), Here());
+
+    // The chain down from the root, highlighted at the directory itself, then the folders.
+    std::vector<std::wstring> items;
+    for (int i = 0; i < dirs.Count(); ++i) items.push_back(dirs.ItemText(i));
+    const std::wstring here = Here();
+    const std::wstring last = here.substr(here.find_last_of(L'\\') + 1);
+    ASSERT_GE(items.size(), 3u);
+    EXPECT_EQ(items.front(), std::wstring(1, here[0]) + L":\\");
+    EXPECT_EQ(items[items.size() - 3], last);
+    EXPECT_EQ(dirs.ItemIndex(), static_cast<int>(items.size()) - 3);
+    EXPECT_EQ(items[items.size() - 2], L"alpha");
+    EXPECT_EQ(items.back(), L"Beta");
+
+    dirs.OpenItem(static_cast<int>(items.size()) - 1);
+    EXPECT_EQ(changes, 2);
+    EXPECT_EQ(dirs.Directory(), here + L"\\Beta");
+    EXPECT_EQ(Cwd(), here + L"\\Beta");
+    dirs.OpenItem(dirs.ItemIndex() - 1);  // the folder above, on the chain
+    EXPECT_EQ(dirs.Directory(), here);
+}
+
+TEST_F(FileControlsTest, HighlightingRaisesOnClickAndOpeningRaisesOnChange) {
+    CreateDirectoryW(L"one", nullptr);
+    CreateDirectoryW(L"two", nullptr);
+    plat::DirectoryListBox dirs(*form, 8, 8, 249, 241);
+    dirs.SetDirectory(Dir());
+    form->Show();
+    int clicks = 0, changes = 0;
+    dirs.OnClick = [&] { ++clicks; };
+    dirs.OnChange = [&] { ++changes; };
+    dirs.SetFocus();
+
+    test::PressKey(dirs.Handle(), VK_DOWN);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(changes, 0);
+    EXPECT_EQ(dirs.ItemText(dirs.ItemIndex()), L"one");
+    EXPECT_EQ(dirs.Directory(), Here()) << "a highlight moves nothing";
+
+    // A single click on "two" highlights it; a double click opens it.
+    RECT r;
+    SendMessageW(dirs.Handle(), LB_GETITEMRECT, dirs.ItemIndex() + 1, reinterpret_cast<LPARAM>(&r));
+    const LPARAM at = MAKELPARAM(r.left + 30, (r.top + r.bottom) / 2);
+    SendMessageW(dirs.Handle(), WM_LBUTTONDOWN, MK_LBUTTON, at);
+    SendMessageW(dirs.Handle(), WM_LBUTTONUP, 0, at);
+    EXPECT_EQ(clicks, 2);
+    EXPECT_EQ(changes, 0);
+    SendMessageW(dirs.Handle(), WM_LBUTTONDBLCLK, MK_LBUTTON, at);
+    SendMessageW(dirs.Handle(), WM_LBUTTONUP, 0, at);
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(dirs.Directory(), Here() + L"\\two");
+
+    // Enter opens the highlighted folder: up to the parent.
+    dirs.SetFocus();
+    test::PressKey(dirs.Handle(), VK_UP);
+    test::PressKey(dirs.Handle(), VK_RETURN);
+    EXPECT_EQ(changes, 2);
+    EXPECT_EQ(dirs.Directory(), Here());
+}
+
+TEST_F(FileControlsTest, ADriveThatIsNotReadyRaises) {
+    // Drive R: of the test session points at nothing.
+    plat::DirectoryListBox dirs(*form, 8, 8, 249, 241);
+    dirs.SetDirectory(Dir());
+    try {
+        dirs.SetDrive(L'r');
+        FAIL() << "no exception";
+    } catch (const plat::EInOutError& e) {
+        EXPECT_TRUE(e.ErrorCode == 2 || e.ErrorCode == 3 || e.ErrorCode == 21) << e.ErrorCode;
+    }
+    EXPECT_EQ(dirs.Directory(), Here());
+}
+
+// ---- Drive box and filter box -----------------------------------------------------------
+
+TEST_F(FileControlsTest, SettingTheDriveFollowsItsRule) {
+    plat::DriveComboBox drives(*form, 8, 264, 249, 19);
+    int changes = 0;
+    drives.OnChange = [&] { ++changes; };
+    const wchar_t shown = drives.Drive();
+    ASSERT_GE(drives.ItemIndex(), 0);
+    EXPECT_EQ(shown, Here()[0] & ~0x20);
+
+    drives.SetDrive(static_cast<wchar_t>(shown | 0x20));  // the same letter in lower case
+    EXPECT_EQ(changes, 0);
+
+    drives.SetDrive(L'z');
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(drives.Drive(), L'Z');
+    EXPECT_EQ(drives.ItemText(drives.ItemIndex()).substr(0, 2), L"Z:");
+
+    const int zIndex = drives.ItemIndex();
+    drives.SetDrive(L'b');  // no such drive: the letter is kept, the shown entry stays
+    EXPECT_EQ(changes, 2);
+    EXPECT_EQ(drives.Drive(), L'B');
+    EXPECT_EQ(drives.ItemIndex(), zIndex);
+
+    drives.Choose(0);
+    EXPECT_EQ(changes, 3);
+    EXPECT_EQ(drives.Drive(), drives.ItemText(0)[0]);
+    for (int i = 0; i < drives.Count(); ++i) {
+        const std::wstring t = drives.ItemText(i);
+        std::wstring upper = t;
+        CharUpperBuffW(upper.data(), static_cast<DWORD>(upper.size()));
+        EXPECT_EQ(t, upper) << "drive names in capitals";
+    }
+}
+
+TEST_F(FileControlsTest, TheFilterBoxSetsTheFileListsMask) {
+    test::WriteBytes(L"a.txt", "x");
+    test::WriteBytes(L"a.vnl", "x");
+    plat::FileListBox files(*form, 288, 8, 217, 241);
+    plat::FilterComboBox filter(*form, 288, 264, 217, 21);
+    filter.FileList = &files;
+    filter.SetFilter(L"Message files (*.TXT,*.MSG;*.SVE)|*.txt;*.msg;*.sve|All files (*.*)|*.*");
+    ASSERT_EQ(filter.Count(), 2);
+    EXPECT_EQ(filter.ItemText(0), L"Message files (*.TXT,*.MSG;*.SVE)");
+    EXPECT_EQ(filter.ItemText(1), L"All files (*.*)");
+    EXPECT_EQ(filter.ItemIndex(), 0);
+    files.SetMask(filter.Mask());
+    EXPECT_EQ(Entries(files), (std::vector<std::wstring>{L"a.txt"}));
+    filter.Choose(1);
+    EXPECT_EQ(files.Mask(), L"*.*");
+    EXPECT_EQ(Entries(files), (std::vector<std::wstring>{L"a.txt", L"a.vnl"}));
+}
+
+}  // namespace

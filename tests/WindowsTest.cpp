@@ -1,0 +1,288 @@
+#include <windows.h>
+#include <commctrl.h>
+
+#include <algorithm>
+
+#include "platform/Application.h"
+#include "platform/Dialogs.h"
+#include "platform/FileControls.h"
+#include "platform/FileUtil.h"
+#include "platform/Form.h"
+#include "platform/IoError.h"
+#include "tests/UiHelper.h"
+
+using plat::Application;
+
+namespace {
+
+RECT ScreenRect(HWND hwnd) {
+    RECT r;
+    GetWindowRect(hwnd, &r);
+    return r;
+}
+
+// A form to put controls on, made visible at once.
+class TestForm : public plat::Form {
+public:
+    TestForm(int w = 400, int h = 300, plat::BorderStyle b = plat::BorderStyle::Single)
+        : plat::Form(L"Test form", w, h, b) {}
+    void Created() { DoCreate(); }
+};
+
+// ---- Boxes --------------------------------------------------------------------------
+
+using BoxesTest = test::UiTest;
+
+TEST_F(BoxesTest, TheConfirmationShowsItsEnglishTextsAndAnswers) {
+    struct {
+        test::Answer answer;
+        plat::ModalResult expected;
+    } cases[] = {
+        {test::Answer::Enter, plat::mrOk},
+        {test::Answer::Escape, plat::mrCancel},
+        {test::Answer::CloseButton, plat::mrCancel},
+        {test::Answer::ClickSecond, plat::mrCancel},
+    };
+    for (const auto& c : cases) {
+        test::BoxWatcher watcher(c.answer);
+        EXPECT_EQ(plat::ConfirmDlg(L"Дублировать строки в 3 файлах ?"), c.expected);
+        ASSERT_TRUE(watcher.seen.shown);
+        EXPECT_EQ(watcher.seen.caption, L"Confirm");
+        EXPECT_EQ(watcher.seen.texts, (std::vector<std::wstring>{L"Дублировать строки в 3 файлах ?"}));
+        EXPECT_EQ(watcher.seen.buttons, (std::vector<std::wstring>{L"OK", L"Cancel"}));
+        EXPECT_TRUE(watcher.seen.hasIcon);
+        EXPECT_EQ(watcher.seen.defaultId, IDOK);
+        const RECT& f = watcher.seen.frame;
+        EXPECT_NEAR((f.left + f.right) / 2, GetSystemMetrics(SM_CXSCREEN) / 2, 2);
+        EXPECT_NEAR((f.top + f.bottom) / 2, GetSystemMetrics(SM_CYSCREEN) / 2, 2);
+    }
+}
+
+TEST_F(BoxesTest, TheSimpleBoxHasTheTitleOneOkAndNoIcon) {
+    for (test::Answer answer : {test::Answer::Enter, test::Answer::Escape}) {
+        test::BoxWatcher watcher(answer);
+        plat::ShowMessage(L"      Вспомогательная утилита");
+        ASSERT_TRUE(watcher.seen.shown);
+        EXPECT_EQ(watcher.seen.caption, L"Varnel 1.0");
+        EXPECT_EQ(watcher.seen.buttons, (std::vector<std::wstring>{L"OK"}));
+        EXPECT_FALSE(watcher.seen.hasIcon);
+        EXPECT_EQ(watcher.seen.texts, (std::vector<std::wstring>{L"      Вспомогательная утилита"}));
+    }
+}
+
+TEST_F(BoxesTest, TheSimpleBoxWrapsAtHalfTheScreen) {
+    std::wstring longText;
+    for (int i = 0; i < 60; ++i) longText += L"слово ";
+    test::BoxWatcher watcher(test::Answer::Enter);
+    plat::ShowMessage(longText);
+    ASSERT_TRUE(watcher.seen.shown);
+    const RECT& f = watcher.seen.frame;
+    EXPECT_LE(f.right - f.left, GetSystemMetrics(SM_CXSCREEN) / 2 + 60);
+    EXPECT_GT(f.bottom - f.top, 80) << "the text takes several lines";
+}
+
+TEST(ErrorBox, AFullStopIsAddedAfterALetterOrDigitOnly) {
+    struct {
+        const wchar_t* message;
+        const wchar_t* shown;
+    } cases[] = {
+        {L"File not found", L"File not found."}, {L"I/O error 32", L"I/O error 32."},
+        {L"", L""},                              {L"Done.", L"Done."},
+        {L"Why?", L"Why?."},                     {L"Stop!", L"Stop!"},
+        {L"a-", L"a-"},                          {L"Ошибка", L"Ошибка."},
+    };
+    for (const auto& c : cases) EXPECT_EQ(plat::ErrorBoxText(c.message), c.shown) << test::Narrow(c.message);
+}
+
+using ErrorBoxTest = test::UiTest;
+
+TEST_F(ErrorBoxTest, AnExceptionLeavingAHandlerIsShownAndTheProgramGoesOn) {
+    TestForm form;
+    plat::Button button(form, L"Run", 8, 8, 100, 25);
+    int runs = 0;
+    button.OnClick = [&] {
+        ++runs;
+        throw plat::EInOutError(2);
+    };
+    form.Created();
+    form.Show();
+    {
+        test::BoxWatcher watcher(test::Answer::Enter);
+        SendMessageW(button.Handle(), BM_CLICK, 0, 0);
+        ASSERT_TRUE(watcher.seen.shown);
+        EXPECT_EQ(watcher.seen.caption, L"Varnel 1.0");
+        EXPECT_EQ(watcher.seen.texts, (std::vector<std::wstring>{L"File not found."}));
+        EXPECT_EQ(watcher.seen.buttons, (std::vector<std::wstring>{L"OK"}));
+        EXPECT_TRUE(watcher.seen.hasIcon);
+    }
+    EXPECT_EQ(runs, 1);
+    EXPECT_TRUE(IsWindowEnabled(form.Handle()));
+    test::BoxWatcher again(test::Answer::Enter);
+    SendMessageW(button.Handle(), BM_CLICK, 0, 0);
+    EXPECT_EQ(runs, 2);
+    EXPECT_EQ(again.boxes, 1);
+}
+
+// ---- Forms and controls ---------------------------------------------------------------
+
+using FormTest = test::UiTest;
+
+TEST_F(FormTest, ClientSizeCentringAndPlaceKept) {
+    TestForm form(513, 330);
+    plat::MainMenu menu;
+    int top = menu.AddTop(L"Файл");
+    menu.AddItem(top, L"Выход", [] {});
+    form.SetMenu(menu);
+    form.Show();
+    RECT client;
+    GetClientRect(form.Handle(), &client);
+    EXPECT_EQ(client.right, 513);
+    EXPECT_EQ(client.bottom, 330);
+    RECT r = ScreenRect(form.Handle());
+    EXPECT_NEAR(r.left, (GetSystemMetrics(SM_CXSCREEN) - (r.right - r.left)) / 2, 1);
+    EXPECT_NEAR(r.top, (GetSystemMetrics(SM_CYSCREEN) - (r.bottom - r.top)) / 2, 1);
+    EXPECT_FALSE(GetWindowLongW(form.Handle(), GWL_STYLE) & WS_THICKFRAME) << "not resizable";
+
+    SetWindowPos(form.Handle(), nullptr, 10, 20, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    form.Hide();
+    form.Show();
+    r = ScreenRect(form.Handle());
+    EXPECT_EQ(r.left, 10);
+    EXPECT_EQ(r.top, 20);
+}
+
+TEST_F(FormTest, AFormLargerThanTheScreenStartsAtZero) {
+    TestForm form(GetSystemMetrics(SM_CXSCREEN) + 200, GetSystemMetrics(SM_CYSCREEN) + 200);
+    form.Show();
+    RECT r = ScreenRect(form.Handle());
+    EXPECT_EQ(r.left, 0);
+    EXPECT_EQ(r.top, 0);
+}
+
+TEST_F(FormTest, ASecondFormCentresOnTheFirst) {
+    TestForm main(513, 330);
+    TestForm dialog(329, 322, plat::BorderStyle::Dialog);
+    dialog.centreOn = &main;
+    main.Show();
+    dialog.Show();
+    RECT m = ScreenRect(main.Handle()), d = ScreenRect(dialog.Handle());
+    EXPECT_EQ(d.left, m.left + ((m.right - m.left) - (d.right - d.left)) / 2);
+    EXPECT_EQ(d.top, m.top + ((m.bottom - m.top) - (d.bottom - d.top)) / 2);
+    const LONG style = GetWindowLongW(dialog.Handle(), GWL_STYLE);
+    EXPECT_FALSE(style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_THICKFRAME));
+}
+
+TEST_F(FormTest, ControlsSitWhereTheDesignSaysAndTabFollowsTheirOrder) {
+    TestForm form(329, 322);
+    plat::Button first(form, L"OK", 8, 280, 145, 33);
+    plat::CheckBox check(form, L"Пропускать пустые строки", 16, 104, 169, 25, true);
+    plat::GroupBox frame(form, L"Общие", 8, 0, 313, 81);
+    plat::CheckBox inner(frame, L"Запрос на подтверждение", 8, 16, 169, 17);
+    form.Created();
+    form.Show();
+
+    auto placeOf = [&](const plat::Control& c) {
+        RECT r = ScreenRect(c.Handle());
+        MapWindowPoints(nullptr, form.Handle(), reinterpret_cast<POINT*>(&r), 2);
+        return r;
+    };
+    EXPECT_EQ(placeOf(first).left, 8);
+    EXPECT_EQ(placeOf(first).top, 280);
+    EXPECT_EQ(placeOf(first).right - placeOf(first).left, 145);
+    EXPECT_EQ(placeOf(first).bottom - placeOf(first).top, 33);
+    EXPECT_EQ(placeOf(inner).left, 16) << "placed relative to its group box";
+    EXPECT_EQ(placeOf(inner).top, 16);
+    EXPECT_TRUE(check.Checked());
+
+    ASSERT_TRUE(test::WaitUntil([&] { return first.Focused(); })) << "the first control gets the focus";
+    test::PressKey(first.Handle(), VK_TAB);
+    EXPECT_TRUE(check.Focused());
+    test::PressKey(check.Handle(), VK_TAB);
+    EXPECT_TRUE(inner.Focused());
+    test::PressKey(inner.Handle(), VK_TAB);
+    EXPECT_TRUE(first.Focused());
+}
+
+TEST_F(FormTest, RadioButtonsOfOneParentFormAGroup) {
+    TestForm form;
+    plat::RadioButton one(form, L"В исходный файл", 16, 200, 121, 17, true);
+    plat::RadioButton two(form, L"В другой файл :          * .", 16, 232, 161, 17);
+    plat::Edit edit(form, L"vnl", 160, 232, 25, 21, 3);
+    std::vector<std::string> clicks;
+    one.OnClick = [&] { clicks.push_back("one"); };
+    two.OnClick = [&] { clicks.push_back("two"); };
+    form.Created();
+    form.Show();
+
+    SendMessageW(two.Handle(), BM_CLICK, 0, 0);
+    EXPECT_TRUE(two.Checked());
+    EXPECT_FALSE(one.Checked());
+    one.SetChecked(true);
+    EXPECT_FALSE(two.Checked());
+    SendMessageW(one.Handle(), BM_CLICK, 0, 0);  // already checked: no change
+    EXPECT_EQ(clicks, (std::vector<std::string>{"two", "one"}));
+
+    SendMessageW(edit.Handle(), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L""));
+    for (wchar_t c : std::wstring(L"abcdef")) SendMessageW(edit.Handle(), WM_CHAR, c, 1);
+    EXPECT_EQ(edit.Text(), L"abc") << "at most three characters typed";
+    edit.SetEnabled(false);
+    EXPECT_FALSE(edit.Enabled());
+}
+
+TEST_F(FormTest, MenuItemsRunTheirHandlers) {
+    TestForm form;
+    plat::MainMenu menu;
+    int clicked = 0;
+    int top = menu.AddTop(L"Помощь");
+    UINT id = menu.AddItem(top, L"О программе", [&] { ++clicked; });
+    form.SetMenu(menu);
+    SendMessageW(form.Handle(), WM_COMMAND, MAKEWPARAM(id, 0), 0);
+    EXPECT_EQ(clicked, 1);
+    wchar_t text[64];
+    GetMenuStringW(GetSubMenu(GetMenu(form.Handle()), 0), id, text, 64, MF_BYCOMMAND);
+    EXPECT_STREQ(text, L"О программе");
+}
+
+TEST_F(FormTest, ClosingTheMainFormEndsTheLoopAndTerminateToo) {
+    auto* main = Application.CreateForm<TestForm>();
+    int closes = 0;
+    main->OnClose = [&] { ++closes; };
+    SetTimer(main->Handle(), 1, 50, [](HWND hwnd, UINT, UINT_PTR id, DWORD) {
+        KillTimer(hwnd, id);
+        PostMessageW(hwnd, WM_CLOSE, 0, 0);
+    });
+    Application.Run();
+    EXPECT_EQ(closes, 1);
+    EXPECT_TRUE(Application.Terminated());
+    Application.DestroyForms();
+
+    auto* other = Application.CreateForm<TestForm>();
+    other->OnClose = [&] { ++closes; };
+    SetTimer(other->Handle(), 1, 50, [](HWND hwnd, UINT, UINT_PTR id, DWORD) {
+        KillTimer(hwnd, id);
+        Application.Terminate();
+    });
+    Application.Run();
+    EXPECT_EQ(closes, 1) << "Terminate does not close the form";
+}
+
+TEST_F(FormTest, TheFormFontHasCyrillicOnANonRussianLocale) {
+    LOGFONTW lf{};
+    GetObjectW(Application.Font(), sizeof lf, &lf);
+    EXPECT_EQ(lf.lfHeight, -11);
+    EXPECT_EQ(lf.lfCharSet, RUSSIAN_CHARSET);
+    EXPECT_STREQ(lf.lfFaceName, L"MS Sans Serif");
+
+    const std::wstring letters = L"АБВГДЕЁЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯабвгдеёжзийклмнопрстуфхцчшщъыьэюя№";
+    HDC dc = GetDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, Application.Font());
+    std::vector<WORD> glyphs(letters.size());
+    ASSERT_NE(GetGlyphIndicesW(dc, letters.c_str(), static_cast<int>(letters.size()), glyphs.data(),
+                               GGI_MARK_NONEXISTING_GLYPHS),
+              GDI_ERROR);
+    SelectObject(dc, old);
+    ReleaseDC(nullptr, dc);
+    for (size_t i = 0; i < letters.size(); ++i) EXPECT_NE(glyphs[i], 0xFFFF) << "missing glyph " << i;
+}
+
+}  // namespace
