@@ -10,15 +10,20 @@ std::wstring ConfirmQuestion(int selectedCount) {
     return L"Дублировать строки в " + std::to_wstring(selectedCount) + L" файлах ?";
 }
 
-void RunBatch(const FileEntries& list, const ConfirmFn& confirm) {
+void RunBatch(const FileEntries& list, const ConfirmFn& confirm, const ProcessFn& process) {
     int selected = 0;
     for (int i = 0; i < list.Count(); ++i)
         if (list.Selected(i)) ++selected;
     if (selected == 0) return;
     if (IsOn(Options.ConfirmRun) && !confirm(ConfirmQuestion(selected))) return;
 
-    for (int i = 0; i < list.Count(); ++i)
-        if (list.Selected(i)) DoubleFile(list.Item(i));
+    for (int i = 0; i < list.Count(); ++i) {
+        if (!list.Selected(i)) continue;
+        if (process)
+            process(list.Item(i));
+        else
+            DoubleFile(list.Item(i));
+    }
 }
 
 }  // namespace vrnl

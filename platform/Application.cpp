@@ -67,7 +67,6 @@ bool TApplication::PreTranslate(MSG& msg) {
 }
 
 void TApplication::Terminate() {
-    if (terminated_) return;
     terminated_ = true;
     PostQuitMessage(0);
 }
@@ -93,6 +92,10 @@ void TApplication::DestroyForms() {
     for (auto it = forms_.rbegin(); it != forms_.rend(); ++it) it->reset();
     forms_.clear();
     mainForm_ = nullptr;
+    // The main form's end asked the loop to stop: that request is spent here.
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+    }
     terminated_ = false;
 }
 

@@ -133,7 +133,35 @@ LRESULT Form::Handle(UINT msg, WPARAM wp, LPARAM lp) {
 
 void Form::DoCreate() {
     SendFramesToBack();
-    if (OnCreate) OnCreate();
+    ClipOverlaps();
+    // As for any handler: what escapes is shown in the error box, and the form lives on.
+    try {
+        if (OnCreate) OnCreate();
+    } catch (...) {
+        Application.HandleException(std::current_exception());
+    }
+}
+
+void Form::ClipOverlaps() {
+    for (size_t i = 0; i < children_.size(); ++i) {
+        Control* a = children_[i];
+        if (a->IsFrame()) continue;
+        RECT ra;
+        GetWindowRect(a->Handle(), &ra);
+        HRGN region = nullptr;
+        for (size_t j = i + 1; j < children_.size(); ++j) {
+            Control* b = children_[j];
+            RECT rb, overlap;
+            GetWindowRect(b->Handle(), &rb);
+            if (b->IsFrame() || !IntersectRect(&overlap, &ra, &rb)) continue;
+            if (!region) region = CreateRectRgn(0, 0, ra.right - ra.left, ra.bottom - ra.top);
+            HRGN cut = CreateRectRgn(overlap.left - ra.left, overlap.top - ra.top, overlap.right - ra.left,
+                                     overlap.bottom - ra.top);
+            CombineRgn(region, region, cut, RGN_DIFF);
+            DeleteObject(cut);
+        }
+        if (region) SetWindowRgn(a->Handle(), region, FALSE);  // the window owns the region now
+    }
 }
 
 void Form::SendFramesToBack() {

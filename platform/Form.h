@@ -69,11 +69,16 @@ public:
     const std::vector<Control*>& Children() const { return children_; }
 
 protected:
-    // Runs OnCreate; a form's constructor calls it once its controls exist.
+    // Runs OnCreate (an exception shows in the error box); a form's constructor calls
+    // it once its controls exist.
     void DoCreate();
     // Frames go to the bottom of the z-order, so that they never hide the controls
     // placed over them; the tab order (that of the other controls) stays.
     void SendFramesToBack();
+    // Where two controls overlap, the later one in tab order shows, as in the designer:
+    // the earlier one leaves that part out of its window region. The z-order, and so
+    // the tab order, stays as it is.
+    void ClipOverlaps();
 
 private:
     static LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);

@@ -1,0 +1,49 @@
+#pragma once
+// The main window: the file browser, the run button and the menu.
+
+#include <memory>
+#include <string>
+
+#include "platform/FileControls.h"
+#include "platform/Form.h"
+
+namespace vrnl {
+
+class TForm1 : public plat::Form {
+public:
+    // `settingsPath` is "vrnl.dat" beside the program unless a caller says otherwise.
+    explicit TForm1(std::wstring settingsPath = {});
+
+    plat::FileListBox* FileListBox1;
+    plat::FilterComboBox* FilterComboBox1;
+    plat::DirectoryListBox* DirectoryListBox1;
+    plat::DriveComboBox* DriveComboBox1;
+    plat::Button* BitBtn1;
+    plat::MainMenu MainMenu1;
+
+    const std::wstring& SettingsFile() const { return settingsPath_; }
+
+    void FormCreate();
+    void FormClose();
+    void FormPaint();
+    void Quit1Click();
+    void Options2Click();
+    void AboutItemClick();
+    void BitBtn1Click();
+    void DriveComboBox1Change();
+    void DirectoryListBox1Change();
+    void DirectoryListBox1Click();
+    void RestoreLastDir();
+    void DoubleFile(const std::wstring& FileName);
+
+private:
+    std::wstring settingsPath_;
+    std::vector<std::unique_ptr<plat::Control>> controls_;
+};
+
+// The text of the About box.
+extern const wchar_t* const kAboutText;
+
+extern TForm1* Form1;
+
+}  // namespace vrnl
