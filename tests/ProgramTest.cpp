@@ -1,0 +1,315 @@
+#include <windows.h>
+
+#include "core/Options.h"
+#include "platform/Application.h"
+#include "platform/FileUtil.h"
+#include "settings/Settings.h"
+#include "tests/UiHelper.h"
+#include "ui/Unit1.h"
+#include "ui/Unit2.h"
+
+using plat::Application;
+using vrnl::Form1;
+using vrnl::Form2;
+using vrnl::Options;
+
+namespace {
+
+const std::string kText = "a\r\n\r\n#b\r\n";
+const std::string kDoubled = "#a\r\na\r\n\r\n#b\r\n";
+
+class ProgramTest : public test::UiTest {
+protected:
+    void SetUp() override {
+        test::UiTest::SetUp();
+        Options = vrnl::TOptions{};
+        settings = Dir() + L"vrnl.dat";
+    }
+    // Start-up as the program does it, with the settings file in the test's folder.
+    void Start() {
+        Application.CreateForm<vrnl::TForm1>(settings);
+        Application.CreateForm<vrnl::TForm2>();
+        Form1->Show();
+        test::Pump();
+    }
+    void WriteSettings(const std::string& lastDir, int rememberDir = 1) {
+        test::WriteBytes(settings, "1\r\n1\r\n1\r\n" + std::to_string(rememberDir) + "\r\n1\r\nvnl\r\n" + lastDir + "\r\n");
+    }
+    std::wstring Here() { return Dir().substr(0, Dir().size() - 1); }
+    void Select(std::initializer_list<const wchar_t*> names) {
+        for (int i = 0; i < Form1->FileListBox1->Count(); ++i)
+            for (const wchar_t* n : names)
+                if (Form1->FileListBox1->Item(i) == n) Form1->FileListBox1->SetSelected(i, true);
+    }
+    void PressRun() { SendMessageW(Form1->BitBtn1->Handle(), BM_CLICK, 0, 0); }
+    void Menu(int top, int item) {
+        HMENU sub = GetSubMenu(GetMenu(Form1->Handle()), top);
+        SendMessageW(Form1->Handle(), WM_COMMAND, MAKEWPARAM(GetMenuItemID(sub, item), 0), 0);
+    }
+    std::wstring settings;
+};
+
+std::string Narrow(const std::wstring& s) { return test::Narrow(s); }
+
+// ---- Start-up ----------------------------------------------------------------------
+
+TEST_F(ProgramTest, WithoutSettingsTheDefaultsAndTheCurrentDirectory) {
+    test::WriteBytes(L"one.txt", kText);
+    test::WriteBytes(L"two.doc", kText);
+    Start();
+    EXPECT_EQ(Options.SkipEmpty, 1);
+    EXPECT_EQ(Options.OutExt.str(), L"vnl");
+    EXPECT_EQ(Form1->DirectoryListBox1->Directory(), Here());
+    EXPECT_EQ(Form1->FileListBox1->Count(), 1);
+    EXPECT_EQ(Form1->FileListBox1->Item(0), L"one.txt");
+    EXPECT_EQ(test::WindowText(Form1->Handle()), L"Varnel 1.0");
+    EXPECT_FALSE(Form2->Visible());
+}
+
+TEST_F(ProgramTest, WithSettingsTheBrowserReturnsToLastDir) {
+    CreateDirectoryW(L"sub", nullptr);
+    test::WriteBytes(L"sub\\inner.msg", kText);
+    WriteSettings(Narrow(Here()) + "\\sub");
+    Start();
+    EXPECT_EQ(Form1->DirectoryListBox1->Directory(), Here() + L"\\sub");
+    EXPECT_EQ(Form1->FileListBox1->Directory(), Here() + L"\\sub");
+    EXPECT_EQ(plat::GetCurrentDir(), Here() + L"\\sub");
+    ASSERT_EQ(Form1->FileListBox1->Count(), 1);
+    EXPECT_EQ(Form1->FileListBox1->Item(0), L"inner.msg");
+}
+
+TEST_F(ProgramTest, ALastDirThatHasGoneLeavesTheDirectoryButSetsTheDrive) {
+    WriteSettings(Narrow(Here()) + "\\gone");
+    Start();
+    EXPECT_EQ(Form1->DirectoryListBox1->Directory(), Here());
+    EXPECT_EQ(Form1->DriveComboBox1->Drive(), Here()[0]);
+}
+
+TEST_F(ProgramTest, ALastDirOnAnotherDriveThatHasGoneMovesToThatDrive) {
+    WriteSettings("Z:\\vrnl-no-such-folder");
+    Start();
+    EXPECT_EQ(Form1->DriveComboBox1->Drive(), L'Z');
+    EXPECT_EQ(Form1->DirectoryListBox1->Directory().substr(0, 2), L"Z:");
+    EXPECT_EQ(Form1->FileListBox1->Directory().substr(0, 2), L"Z:");
+}
+
+TEST_F(ProgramTest, RememberDirOffStaysInTheStartDirectory) {
+    CreateDirectoryW(L"sub", nullptr);
+    WriteSettings(Narrow(Here()) + "\\sub", 0);
+    Start();
+    EXPECT_EQ(Form1->DirectoryListBox1->Directory(), Here());
+}
+
+TEST_F(ProgramTest, AnEmptyLastDirMovesNothing) {
+    test::WriteBytes(settings, "0\r\n0\r\n");
+    Start();
+    EXPECT_EQ(Options.SkipEmpty, 0);
+    EXPECT_EQ(Form1->DirectoryListBox1->Directory(), Here());
+}
+
+TEST_F(ProgramTest, ALastDirOnADriveThatIsNotReadyIsReportedAtStartUp) {
+    // Drive R: of the test session points at nothing.
+    WriteSettings("R:\\messages");
+    test::BoxWatcher watcher(test::Answer::Enter);
+    Start();
+    ASSERT_TRUE(watcher.seen.shown);
+    EXPECT_EQ(watcher.seen.caption, L"Varnel 1.0");
+    ASSERT_EQ(watcher.seen.texts.size(), 1u);
+    const std::wstring& text = watcher.seen.texts[0];
+    EXPECT_TRUE(text == L"File not found." || text == L"Invalid filename." || text == L"I/O error 21.")
+        << Narrow(text);
+    EXPECT_EQ(Form1->DirectoryListBox1->Directory(), Here());
+    EXPECT_EQ(Form1->FileListBox1->Directory(), Here());
+}
+
+// ---- The window ---------------------------------------------------------------------
+
+TEST_F(ProgramTest, TheWindowIsAsDesigned) {
+    Start();
+    RECT client;
+    GetClientRect(Form1->Handle(), &client);
+    EXPECT_EQ(client.right, 513);
+    EXPECT_EQ(client.bottom, 330);
+    struct {
+        plat::Control* control;
+        RECT place;  // left, top, width, height
+    } expected[] = {
+        {Form1->FileListBox1, {288, 8, 217, 241}},    {Form1->FilterComboBox1, {288, 264, 217, 21}},
+        {Form1->DirectoryListBox1, {8, 8, 249, 241}}, {Form1->DriveComboBox1, {8, 264, 249, 19}},
+        {Form1->BitBtn1, {8, 296, 497, 25}},
+    };
+    HWND tab = nullptr;
+    for (const auto& e : expected) {
+        RECT r;
+        GetWindowRect(e.control->Handle(), &r);
+        MapWindowPoints(nullptr, Form1->Handle(), reinterpret_cast<POINT*>(&r), 2);
+        EXPECT_EQ(r.left, e.place.left);
+        EXPECT_EQ(r.top, e.place.top);
+        EXPECT_EQ(r.right - r.left, e.place.right);
+        EXPECT_NEAR(r.bottom - r.top, e.place.bottom, 2);
+        tab = GetNextDlgTabItem(Form1->Handle(), tab, FALSE);
+        EXPECT_EQ(tab, e.control->Handle()) << "tab order";
+    }
+    EXPECT_EQ(Form1->BitBtn1->Text(), L"Дублировать строки");
+    EXPECT_EQ(Form1->FilterComboBox1->ItemText(0), L"Message files (*.TXT,*.MSG;*.SVE)");
+    EXPECT_EQ(Form1->FileListBox1->Mask(), L"*.txt;*.msg;*.sve");
+
+    HMENU bar = GetMenu(Form1->Handle());
+    const wchar_t* tops[] = {L"Файл", L"Настройки", L"Помощь"};
+    const wchar_t* items[] = {L"Выход", L"Опции...", L"О программе"};
+    ASSERT_EQ(GetMenuItemCount(bar), 3);
+    for (int i = 0; i < 3; ++i) {
+        wchar_t text[64];
+        GetMenuStringW(bar, i, text, 64, MF_BYPOSITION);
+        EXPECT_STREQ(text, tops[i]);
+        GetMenuStringW(GetSubMenu(bar, i), 0, text, 64, MF_BYPOSITION);
+        EXPECT_STREQ(text, items[i]);
+    }
+}
+
+TEST_F(ProgramTest, TheAboutBox) {
+    Start();
+    test::BoxWatcher watcher(test::Answer::Enter);
+    Menu(2, 0);
+    ASSERT_TRUE(watcher.seen.shown);
+    EXPECT_EQ(watcher.seen.caption, L"Varnel 1.0");
+    EXPECT_EQ(watcher.seen.buttons, (std::vector<std::wstring>{L"OK"}));
+    ASSERT_EQ(watcher.seen.texts.size(), 1u);
+    EXPECT_EQ(watcher.seen.texts[0].rfind(L"      Вспомогательная утилита \"Varnel\" v 1.0", 0), 0u);
+}
+
+// ---- Runs -------------------------------------------------------------------------
+
+TEST_F(ProgramTest, ARunOverTwoSelectedFilesAsksOnceAndDoublesBoth) {
+    for (const wchar_t* n : {L"a.txt", L"b.txt", L"c.txt"}) test::WriteBytes(n, kText);
+    Start();
+    Select({L"a.txt", L"c.txt"});
+    test::BoxWatcher watcher(test::Answer::Enter);
+    PressRun();
+    EXPECT_EQ(watcher.boxes, 1);
+    EXPECT_EQ(watcher.seen.caption, L"Confirm");
+    EXPECT_EQ(watcher.seen.texts, (std::vector<std::wstring>{L"Дублировать строки в 2 файлах ?"}));
+    EXPECT_EQ(test::ReadBytes(L"a.txt"), kDoubled);
+    EXPECT_EQ(test::ReadBytes(L"b.txt"), kText);
+    EXPECT_EQ(test::ReadBytes(L"c.txt"), kDoubled);
+}
+
+TEST_F(ProgramTest, CancelChangesNothing) {
+    test::WriteBytes(L"a.txt", kText);
+    Start();
+    Select({L"a.txt"});
+    test::BoxWatcher watcher(test::Answer::Escape);
+    PressRun();
+    EXPECT_EQ(watcher.seen.texts, (std::vector<std::wstring>{L"Дублировать строки в выделенном файле ?"}));
+    EXPECT_EQ(test::ReadBytes(L"a.txt"), kText);
+}
+
+TEST_F(ProgramTest, WithoutConfirmationNoQuestion) {
+    test::WriteBytes(L"a.txt", kText);
+    Start();
+    Options.ConfirmRun = 0;
+    Select({L"a.txt"});
+    test::BoxWatcher watcher(test::Answer::Enter);
+    PressRun();
+    EXPECT_EQ(watcher.boxes, 0);
+    EXPECT_EQ(test::ReadBytes(L"a.txt"), kDoubled);
+}
+
+TEST_F(ProgramTest, AFailingSecondFileStopsTheRunWithTheErrorBox) {
+    for (const wchar_t* n : {L"a.txt", L"b.txt", L"c.txt"}) test::WriteBytes(n, kText);
+    Start();
+    Options.ConfirmRun = 0;
+    Select({L"a.txt", L"b.txt", L"c.txt"});
+    DeleteFileW(L"b.txt");  // gone since the list was read
+    {
+        test::BoxWatcher watcher(test::Answer::Enter);
+        PressRun();
+        ASSERT_TRUE(watcher.seen.shown);
+        EXPECT_EQ(watcher.seen.caption, L"Varnel 1.0");
+        EXPECT_EQ(watcher.seen.texts, (std::vector<std::wstring>{L"File not found."}));
+    }
+    EXPECT_EQ(test::ReadBytes(L"a.txt"), kDoubled);
+    EXPECT_EQ(test::ReadBytes(L"c.txt"), kText);
+    // The window is usable again: the next run works.
+    test::WriteBytes(L"b.txt", kText);
+    Form1->FileListBox1->Update();
+    Select({L"c.txt"});
+    PressRun();
+    EXPECT_EQ(test::ReadBytes(L"c.txt"), kDoubled);
+}
+
+TEST_F(ProgramTest, ARepaintKeepsTheSelectionForTheNextRun) {
+    for (const wchar_t* n : {L"a.txt", L"b.txt"}) test::WriteBytes(n, kText);
+    Start();
+    Options.ConfirmRun = 0;
+    Select({L"b.txt"});
+    test::WriteBytes(L"new.txt", kText);
+    RedrawWindow(Form1->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    ASSERT_EQ(Form1->FileListBox1->Count(), 3) << "the repaint re-read the list";
+    PressRun();
+    EXPECT_EQ(test::ReadBytes(L"a.txt"), kText);
+    EXPECT_EQ(test::ReadBytes(L"b.txt"), kDoubled);
+    EXPECT_EQ(test::ReadBytes(L"new.txt"), kText);
+}
+
+TEST_F(ProgramTest, SiblingFilesShowOnlyWithAllFiles) {
+    test::WriteBytes(L"a.txt", kText);
+    Start();
+    Options.ConfirmRun = 0;
+    Options.ToSource = 0;
+    Select({L"a.txt"});
+    PressRun();
+    EXPECT_EQ(test::ReadBytes(L"a.vnl"), kDoubled);
+    Form1->FormPaint();
+    EXPECT_EQ(Form1->FileListBox1->Count(), 1);
+    Form1->FilterComboBox1->Choose(1);
+    EXPECT_EQ(Form1->FileListBox1->Count(), 2);
+    EXPECT_EQ(Form1->FileListBox1->Item(1), L"a.vnl");
+}
+
+// ---- The end ----------------------------------------------------------------------
+
+TEST_F(ProgramTest, ClosingTheWindowSavesTheSettings) {
+    Start();
+    PostMessageW(Form1->Handle(), WM_CLOSE, 0, 0);
+    ASSERT_TRUE(test::WaitUntil([] { return Application.Terminated(); }));
+    EXPECT_EQ(test::ReadBytes(settings), "1\r\n1\r\n1\r\n1\r\n1\r\nvnl\r\n" + Narrow(Here()) + "\r\n");
+    DeleteFileW(settings.c_str());
+    Application.DestroyForms();
+    EXPECT_FALSE(test::Exists(settings)) << "saved once, at the close";
+}
+
+TEST_F(ProgramTest, QuitSavesOnceAndEndsWithoutTheCloseHandler) {
+    Start();
+    Menu(0, 0);
+    EXPECT_TRUE(Application.Terminated());
+    EXPECT_EQ(test::ReadBytes(settings), "1\r\n1\r\n1\r\n1\r\n1\r\nvnl\r\n" + Narrow(Here()) + "\r\n");
+    DeleteFileW(settings.c_str());
+    Application.DestroyForms();
+    EXPECT_FALSE(test::Exists(settings)) << "the close handler did not run";
+}
+
+TEST_F(ProgramTest, EveryCaptionHasItsGlyphsOnANonRussianLocale) {
+    Start();
+    std::vector<std::wstring> captions = {vrnl::kAboutText};
+    for (plat::Form* f : {static_cast<plat::Form*>(Form1), static_cast<plat::Form*>(Form2)}) {
+        captions.push_back(test::WindowText(f->Handle()));
+        for (plat::Control* c : f->Children()) captions.push_back(c->Text());
+    }
+    HDC dc = GetDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, Application.Font());
+    for (const std::wstring& caption : captions) {
+        std::wstring text;
+        for (wchar_t ch : caption)
+            if (ch >= L' ') text += ch;
+        if (text.empty()) continue;
+        std::vector<WORD> glyphs(text.size());
+        GetGlyphIndicesW(dc, text.c_str(), static_cast<int>(text.size()), glyphs.data(), GGI_MARK_NONEXISTING_GLYPHS);
+        for (size_t i = 0; i < text.size(); ++i)
+            EXPECT_NE(glyphs[i], 0xFFFF) << Narrow(caption) << " at " << i;
+    }
+    SelectObject(dc, old);
+    ReleaseDC(nullptr, dc);
+}
+
+}  // namespace
