@@ -11,9 +11,11 @@ namespace {
 constexpr wchar_t kFormClass[] = L"VrnlForm";
 constexpr UINT kFirstControlId = 1000;
 
+// Without WS_CLIPCHILDREN: the form's background must show inside group boxes,
+// which do not paint their own.
 DWORD StyleOf(BorderStyle border) {
-    if (border == BorderStyle::Dialog) return WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
-    return WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_CLIPCHILDREN;
+    if (border == BorderStyle::Dialog) return WS_POPUP | WS_CAPTION | WS_SYSMENU;
+    return WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
 }
 
 DWORD ExStyleOf(BorderStyle border) {
@@ -121,6 +123,18 @@ LRESULT Form::Handle(UINT msg, WPARAM wp, LPARAM lp) {
                 if (target) SetFocus(target);
             }
             return 0;
+        case DM_GETDEFID: {
+            // No default button: Enter presses a push button only while it has the focus.
+            HWND focus = GetFocus();
+            if (focus && GetParent(focus) == hwnd_) {
+                const LONG style = GetWindowLongW(focus, GWL_STYLE) & BS_TYPEMASK;
+                wchar_t cls[16] = L"";
+                GetClassNameW(focus, cls, 16);
+                if (_wcsicmp(cls, L"Button") == 0 && (style == BS_PUSHBUTTON || style == BS_DEFPUSHBUTTON))
+                    return MAKELONG(GetDlgCtrlID(focus), DC_HASDEFID);
+            }
+            return 0;
+        }
         case WM_CLOSE:
             Close();
             return 0;

@@ -1,0 +1,221 @@
+#include <windows.h>
+
+#include "core/Options.h"
+#include "platform/Application.h"
+#include "tests/UiHelper.h"
+#include "ui/Unit1.h"
+#include "ui/Unit2.h"
+
+using plat::Application;
+using vrnl::Form1;
+using vrnl::Form2;
+using vrnl::Options;
+
+namespace {
+
+class OptionsDialogTest : public test::UiTest {
+protected:
+    void SetUp() override {
+        test::UiTest::SetUp();
+        Options = vrnl::TOptions{};
+        settings = Dir() + L"vrnl.dat";
+        Application.CreateForm<vrnl::TForm1>(settings);
+        Application.CreateForm<vrnl::TForm2>();
+        Form1->Show();
+        test::Pump();
+    }
+    void Open() {
+        HMENU sub = GetSubMenu(GetMenu(Form1->Handle()), 1);
+        SendMessageW(Form1->Handle(), WM_COMMAND, MAKEWPARAM(GetMenuItemID(sub, 0), 0), 0);
+        test::Pump();
+    }
+    static void Click(plat::Control* c) { SendMessageW(c->Handle(), BM_CLICK, 0, 0); }
+    static void Type(plat::Control* edit, const std::wstring& text) {
+        SendMessageW(edit->Handle(), EM_SETSEL, 0, -1);
+        SendMessageW(edit->Handle(), WM_CLEAR, 0, 0);
+        for (wchar_t c : text) SendMessageW(edit->Handle(), WM_CHAR, c, 1);
+    }
+    std::wstring Here() { return Dir().substr(0, Dir().size() - 1); }
+    std::wstring settings;
+};
+
+RECT PlaceIn(HWND parent, HWND child) {
+    RECT r;
+    GetWindowRect(child, &r);
+    MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&r), 2);
+    return r;
+}
+
+TEST_F(OptionsDialogTest, TheDialogIsAsDesigned) {
+    EXPECT_EQ(test::WindowText(Form2->Handle()), L"Varnel 1.0 - Параметры");
+    RECT client;
+    GetClientRect(Form2->Handle(), &client);
+    EXPECT_EQ(client.right, 329);
+    EXPECT_EQ(client.bottom, 322);
+    EXPECT_FALSE(GetWindowLongW(Form2->Handle(), GWL_STYLE) & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_THICKFRAME));
+
+    struct {
+        plat::Control* control;
+        RECT place;  // left, top, width, height in the dialog's client area
+        const wchar_t* caption;
+    } design[] = {
+        {Form2->Button1, {8, 280, 145, 33}, L"OK"},
+        {Form2->Button2, {184, 280, 137, 33}, L"Отмена"},
+        {Form2->CheckBox1, {16, 104, 169, 25}, L"Пропускать пустые строки"},
+        {Form2->CheckBox2, {16, 136, 241, 25}, L"Пропускать строки, начинающиеся с \"#\""},
+        {Form2->RadioGroup1, {8, 176, 313, 89}, L"Запись"},
+        {Form2->RadioButton1, {16, 200, 121, 17}, L"В исходный файл"},
+        {Form2->RadioButton2, {16, 232, 161, 17}, L"В другой файл :          * ."},
+        {Form2->Edit1, {160, 232, 25, 21}, L"vnl"},
+        {Form2->GroupBox1, {8, 88, 313, 81}, L"Дублирование строк"},
+        {Form2->GroupBox2, {8, 0, 313, 81}, L"Общие"},
+        {Form2->CheckBox3, {16, 48, 297, 17}, L"Запоминать последнюю открытую директорию"},
+        {Form2->CheckBox4, {16, 16, 169, 17}, L"Запрос на подтверждение"},
+    };
+    for (const auto& d : design) {
+        RECT r = PlaceIn(Form2->Handle(), d.control->Handle());
+        EXPECT_EQ(r.left, d.place.left) << test::Narrow(d.caption);
+        EXPECT_EQ(r.top, d.place.top) << test::Narrow(d.caption);
+        EXPECT_EQ(r.right - r.left, d.place.right) << test::Narrow(d.caption);
+        EXPECT_EQ(r.bottom - r.top, d.place.bottom) << test::Narrow(d.caption);
+        EXPECT_EQ(d.control->Text(), d.caption);
+    }
+    for (plat::CheckBox* c : {Form2->CheckBox1, Form2->CheckBox2, Form2->CheckBox3, Form2->CheckBox4})
+        EXPECT_TRUE(c->Checked());
+    EXPECT_TRUE(Form2->RadioButton1->Checked());
+    EXPECT_FALSE(Form2->Edit1->Enabled());
+    EXPECT_EQ(SendMessageW(Form2->Edit1->Handle(), EM_GETLIMITTEXT, 0, 0), 3);
+
+    // Tab order, with the extension box enabled so that it takes part.
+    Form2->Edit1->SetEnabled(true);
+    plat::Control* order[] = {Form2->Button1,      Form2->Button2,      Form2->CheckBox1, Form2->CheckBox2,
+                              Form2->RadioButton1, Form2->RadioButton2, Form2->Edit1,     Form2->CheckBox3,
+                              Form2->CheckBox4};
+    HWND tab = nullptr;
+    for (plat::Control* c : order) {
+        tab = GetNextDlgTabItem(Form2->Handle(), tab, FALSE);
+        EXPECT_EQ(tab, c->Handle()) << test::Narrow(c->Text());
+    }
+}
+
+TEST_F(OptionsDialogTest, OpeningHidesTheMainWindowAndCentresOnIt) {
+    Open();
+    EXPECT_FALSE(Form1->Visible());
+    EXPECT_TRUE(Form2->Visible());
+    RECT m, d;
+    GetWindowRect(Form1->Handle(), &m);
+    GetWindowRect(Form2->Handle(), &d);
+    EXPECT_EQ(d.left, m.left + ((m.right - m.left) - (d.right - d.left)) / 2);
+    EXPECT_EQ(d.top, m.top + ((m.bottom - m.top) - (d.bottom - d.top)) / 2);
+    EXPECT_TRUE(test::WaitUntil([] { return Form2->Button1->Focused(); })) << "the focus starts on OK";
+
+    // Moved, closed and opened again: it keeps its place.
+    SetWindowPos(Form2->Handle(), nullptr, 5, 6, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    Click(Form2->Button2);
+    Open();
+    GetWindowRect(Form2->Handle(), &d);
+    EXPECT_EQ(d.left, 5);
+    EXPECT_EQ(d.top, 6);
+}
+
+TEST_F(OptionsDialogTest, CancelOrCloseThrowsTheEditsAway) {
+    for (int how = 0; how < 2; ++how) {
+        Open();
+        Click(Form2->CheckBox1);
+        Click(Form2->CheckBox2);
+        Click(Form2->CheckBox3);
+        Click(Form2->CheckBox4);
+        Click(Form2->RadioButton2);
+        Type(Form2->Edit1, L"bak");
+        if (how == 0)
+            Click(Form2->Button2);
+        else
+            SendMessageW(Form2->Handle(), WM_CLOSE, 0, 0);
+        EXPECT_EQ(Options.SkipEmpty, 1);
+        EXPECT_EQ(Options.ToSource, 1);
+        EXPECT_EQ(Options.OutExt.str(), L"vnl");
+        EXPECT_FALSE(Form2->Visible());
+        EXPECT_TRUE(Form1->Visible());
+        EXPECT_FALSE(test::Exists(settings));
+
+        Open();
+        EXPECT_TRUE(Form2->CheckBox1->Checked());
+        EXPECT_TRUE(Form2->CheckBox4->Checked());
+        EXPECT_TRUE(Form2->RadioButton1->Checked());
+        EXPECT_FALSE(Form2->Edit1->Enabled());
+        EXPECT_EQ(Form2->Edit1->Text(), L"vnl");
+        Click(Form2->Button2);
+    }
+}
+
+TEST_F(OptionsDialogTest, OkStoresTheOptionsAndWritesTheFileAtOnce) {
+    Open();
+    Click(Form2->RadioButton2);
+    EXPECT_TRUE(Form2->Edit1->Enabled());
+    Type(Form2->Edit1, L"bak");
+    Click(Form2->CheckBox4);
+    Click(Form2->Button1);
+    EXPECT_EQ(Options.ToSource, 0);
+    EXPECT_EQ(Options.ConfirmRun, 0);
+    EXPECT_EQ(Options.OutExt.str(), L"bak");
+    EXPECT_EQ(test::ReadBytes(settings), "1\r\n1\r\n0\r\n1\r\n0\r\nbak\r\n" + test::Narrow(Here()) + "\r\n");
+    EXPECT_FALSE(Form2->Visible());
+    EXPECT_TRUE(Form1->Visible());
+}
+
+TEST_F(OptionsDialogTest, AnEmptyExtensionIsStoredEmpty) {
+    Open();
+    Click(Form2->RadioButton2);
+    Type(Form2->Edit1, L"");
+    Click(Form2->Button1);
+    EXPECT_EQ(Options.OutExt.str(), L"");
+    EXPECT_EQ(test::ReadBytes(settings).substr(0, 17), "1\r\n1\r\n0\r\n1\r\n1\r\n\r\n");
+}
+
+TEST_F(OptionsDialogTest, TheRadioButtonsSwitchTheExtensionBox) {
+    Open();
+    Click(Form2->RadioButton2);
+    EXPECT_TRUE(Form2->Edit1->Enabled());
+    EXPECT_FALSE(Form2->RadioButton1->Checked());
+    Click(Form2->RadioButton1);
+    EXPECT_FALSE(Form2->Edit1->Enabled());
+    EXPECT_FALSE(Form2->RadioButton2->Checked());
+}
+
+TEST_F(OptionsDialogTest, EnterPressesOnlyAFocusedButtonAndEscNothing) {
+    Open();
+    Form2->CheckBox1->SetFocus();
+    test::PressKey(Form2->CheckBox1->Handle(), VK_RETURN);
+    test::PressKey(Form2->CheckBox1->Handle(), VK_ESCAPE);
+    EXPECT_TRUE(Form2->Visible()) << "neither OK nor Cancel pressed";
+    Form2->Button1->SetFocus();
+    test::PressKey(Form2->Button1->Handle(), VK_RETURN);
+    EXPECT_FALSE(Form2->Visible());
+    EXPECT_TRUE(test::Exists(settings)) << "OK was pressed";
+}
+
+TEST_F(OptionsDialogTest, AFailingSaveKeepsTheDialogOpen) {
+    const std::string old = "0\r\n0\r\n0\r\n0\r\n0\r\nold\r\nC:\\old\r\n";
+    test::WriteBytes(settings, old);
+    SetFileAttributesW(settings.c_str(), FILE_ATTRIBUTE_READONLY);
+    Open();
+    Click(Form2->RadioButton2);
+    {
+        test::BoxWatcher watcher(test::Answer::Enter);
+        Click(Form2->Button1);
+        ASSERT_TRUE(watcher.seen.shown);
+        EXPECT_EQ(watcher.seen.caption, L"Varnel 1.0");
+        EXPECT_EQ(watcher.seen.texts, (std::vector<std::wstring>{L"File access denied."}));
+    }
+    EXPECT_TRUE(Form2->Visible());
+    EXPECT_FALSE(Form1->Visible());
+    EXPECT_EQ(Options.ToSource, 0) << "the options already hold the new values";
+    EXPECT_EQ(test::ReadBytes(settings), old);
+
+    Click(Form2->Button2);
+    EXPECT_TRUE(Form1->Visible());
+    EXPECT_TRUE(Form2->RadioButton2->Checked()) << "refilled from the updated options";
+    SetFileAttributesW(settings.c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+}  // namespace
