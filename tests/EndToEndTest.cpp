@@ -1,0 +1,230 @@
+// Varnel as a person uses it: the real program in a process of its own, driven from
+// this one through its windows.
+
+#include <windows.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <stdexcept>
+
+#include "tests/TestFolder.h"
+
+namespace {
+
+const std::string kText = "a\r\n\r\n#b\r\n";
+const std::string kDoubled = "#a\r\na\r\n\r\n#b\r\n";
+
+bool WaitFor(const std::function<bool()>& done, int timeoutMs = 20000) {
+    const ULONGLONG deadline = GetTickCount64() + static_cast<ULONGLONG>(timeoutMs);
+    while (!done()) {
+        if (GetTickCount64() > deadline) return false;
+        Sleep(10);
+    }
+    return true;
+}
+
+std::wstring Text(HWND hwnd) {
+    wchar_t buf[512] = L"";
+    SendMessageW(hwnd, WM_GETTEXT, 512, reinterpret_cast<LPARAM>(buf));
+    return buf;
+}
+
+std::wstring ClassOf(HWND hwnd) {
+    wchar_t cls[64] = L"";
+    GetClassNameW(hwnd, cls, 64);
+    return cls;
+}
+
+// A visible top-level window of process `pid` with this caption, or null.
+HWND TopWindow(DWORD pid, const std::wstring& caption) {
+    struct Search {
+        DWORD pid;
+        std::wstring caption;
+        HWND found = nullptr;
+    } s{pid, caption};
+    EnumWindows(
+        [](HWND hwnd, LPARAM lp) -> BOOL {
+            auto* s = reinterpret_cast<Search*>(lp);
+            DWORD owner = 0;
+            GetWindowThreadProcessId(hwnd, &owner);
+            if (owner == s->pid && IsWindowVisible(hwnd) && Text(hwnd) == s->caption) {
+                s->found = hwnd;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&s));
+    return s.found;
+}
+
+// The first child of `parent` that `match` accepts.
+HWND Child(HWND parent, const std::function<bool(HWND)>& match) {
+    struct Search {
+        const std::function<bool(HWND)>* match;
+        HWND found = nullptr;
+    } s{&match};
+    EnumChildWindows(
+        parent,
+        [](HWND hwnd, LPARAM lp) -> BOOL {
+            auto* s = reinterpret_cast<Search*>(lp);
+            if ((*s->match)(hwnd)) {
+                s->found = hwnd;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&s));
+    return s.found;
+}
+
+HWND ChildWithText(HWND parent, const std::wstring& text) {
+    return Child(parent, [&](HWND h) { return Text(h) == text; });
+}
+
+class Varnel {
+public:
+    Varnel(const std::wstring& exe, const std::wstring& folder) {
+        std::wstring cmd = L"\"" + exe + L"\"";
+        STARTUPINFOW si{};
+        si.cb = sizeof si;
+        if (!CreateProcessW(exe.c_str(), cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &si, &pi_))
+            throw std::runtime_error("cannot start " + test::Narrow(exe));
+        WaitForInputIdle(pi_.hProcess, 20000);
+        WaitFor([&] { return (main = TopWindow(pi_.dwProcessId, L"Varnel 1.0")) != nullptr; });
+    }
+    ~Varnel() {
+        if (WaitForSingleObject(pi_.hProcess, 0) == WAIT_TIMEOUT) {
+            TerminateProcess(pi_.hProcess, 1);
+            WaitForSingleObject(pi_.hProcess, 20000);
+        }
+        CloseHandle(pi_.hThread);
+        CloseHandle(pi_.hProcess);
+    }
+    DWORD Pid() const { return pi_.dwProcessId; }
+    bool Ended(int timeoutMs = 20000) { return WaitForSingleObject(pi_.hProcess, timeoutMs) == WAIT_OBJECT_0; }
+
+    HWND FileList() {
+        return Child(main, [](HWND h) {
+            return ClassOf(h) == L"ListBox" && (GetWindowLongW(h, GWL_STYLE) & LBS_EXTENDEDSEL);
+        });
+    }
+    void Select(const std::vector<std::wstring>& names) {
+        HWND list = FileList();
+        const int n = static_cast<int>(SendMessageW(list, LB_GETCOUNT, 0, 0));
+        for (int i = 0; i < n; ++i) {
+            wchar_t item[MAX_PATH] = L"";
+            SendMessageW(list, LB_GETTEXT, i, reinterpret_cast<LPARAM>(item));
+            for (const auto& name : names)
+                if (name == item) SendMessageW(list, LB_SETSEL, TRUE, i);
+        }
+    }
+    // Chooses a menu command with the keyboard, as a person would: F10 opens the menu
+    // bar, Right moves to the wanted menu, Enter opens it, Down to the item, Enter.
+    void MenuCommand(int top, int item) {
+        SetForegroundWindow(main);
+        WaitFor([&] { return GetForegroundWindow() == main; }, 5000);
+        std::vector<WORD> keys{VK_F10};
+        for (int i = 0; i < top; ++i) keys.push_back(VK_RIGHT);
+        keys.push_back(VK_RETURN);
+        for (int i = 0; i < item; ++i) keys.push_back(VK_DOWN);
+        keys.push_back(VK_RETURN);
+        for (WORD k : keys) {
+            INPUT in[2]{};
+            in[0].type = in[1].type = INPUT_KEYBOARD;
+            in[0].ki.wVk = in[1].ki.wVk = k;
+            in[1].ki.dwFlags = KEYEVENTF_KEYUP;
+            SendInput(2, in, sizeof(INPUT));
+            Sleep(50);
+        }
+    }
+
+    HWND main = nullptr;
+
+private:
+    PROCESS_INFORMATION pi_{};
+};
+
+class EndToEndTest : public test::FolderTest {
+protected:
+    void SetUp() override {
+        test::FolderTest::SetUp();
+        const char* built = std::getenv("VRNL_EXE");
+        ASSERT_NE(built, nullptr) << "VRNL_EXE names the program to test";
+        program = Dir() + L"program\\";
+        data = Dir() + L"data\\";
+        CreateDirectoryW(program.c_str(), nullptr);
+        CreateDirectoryW(data.c_str(), nullptr);
+        // A copy of its own, so that its settings file is this test's.
+        exe = program + L"vrnl.exe";
+        ASSERT_TRUE(CopyFileW(std::wstring(built, built + strlen(built)).c_str(), exe.c_str(), FALSE));
+        for (const wchar_t* n : {L"a.txt", L"b.txt", L"c.msg"}) test::WriteBytes(data + n, kText);
+    }
+    // Answers the "Confirm" box of `app` with OK, after checking its question.
+    void ConfirmWithOk(Varnel& app, const std::wstring& question) {
+        HWND box = nullptr;
+        ASSERT_TRUE(WaitFor([&] { return (box = TopWindow(app.Pid(), L"Confirm")) != nullptr; }));
+        EXPECT_EQ(ClassOf(box), L"#32770");
+        EXPECT_NE(ChildWithText(box, question), nullptr) << "the question";
+        EXPECT_NE(ChildWithText(box, L"Cancel"), nullptr);
+        HWND ok = ChildWithText(box, L"OK");
+        ASSERT_NE(ok, nullptr);
+        PostMessageW(ok, BM_CLICK, 0, 0);
+    }
+    std::wstring program, data, exe;
+};
+
+TEST_F(EndToEndTest, SelectRunConfirmAndClose) {
+    Varnel app(exe, data);
+    ASSERT_NE(app.main, nullptr) << "the main window appears";
+    app.Select({L"a.txt", L"c.msg"});
+    PostMessageW(ChildWithText(app.main, L"Дублировать строки"), BM_CLICK, 0, 0);
+    ConfirmWithOk(app, L"Дублировать строки в 2 файлах ?");
+    ASSERT_TRUE(WaitFor([&] { return test::ReadBytes(data + L"c.msg") == kDoubled; }));
+    EXPECT_EQ(test::ReadBytes(data + L"a.txt"), kDoubled);
+    EXPECT_EQ(test::ReadBytes(data + L"b.txt"), kText);
+
+    PostMessageW(app.main, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(app.Ended());
+    const std::wstring dir = data.substr(0, data.size() - 1);
+    EXPECT_EQ(test::ReadBytes(program + L"vrnl.dat"), "1\r\n1\r\n1\r\n1\r\n1\r\nvnl\r\n" + test::Narrow(dir) + "\r\n");
+    EXPECT_EQ(test::ListFiles(data), (std::vector<std::wstring>{L"a.txt", L"b.txt", L"c.msg"}));
+}
+
+TEST_F(EndToEndTest, OptionsChangedInTheDialogTakeEffectAndSurviveARestart) {
+    {
+        Varnel app(exe, data);
+        ASSERT_NE(app.main, nullptr);
+        app.MenuCommand(1, 0);  // "Настройки" / "Опции..."
+        HWND dialog = nullptr;
+        ASSERT_TRUE(WaitFor([&] { return (dialog = TopWindow(app.Pid(), L"Varnel 1.0 - Параметры")) != nullptr; }));
+        EXPECT_FALSE(IsWindowVisible(app.main)) << "the main window is hidden meanwhile";
+        PostMessageW(ChildWithText(dialog, L"В другой файл :          * ."), BM_CLICK, 0, 0);
+        PostMessageW(ChildWithText(dialog, L"Запрос на подтверждение"), BM_CLICK, 0, 0);
+        PostMessageW(ChildWithText(dialog, L"OK"), BM_CLICK, 0, 0);
+        ASSERT_TRUE(WaitFor([&] { return IsWindowVisible(app.main) != 0; }));
+
+        app.Select({L"b.txt"});
+        PostMessageW(ChildWithText(app.main, L"Дублировать строки"), BM_CLICK, 0, 0);
+        ASSERT_TRUE(WaitFor([&] { return test::Exists(data + L"b.vnl"); })) << "no question asked any more";
+        ASSERT_TRUE(WaitFor([&] { return test::ReadBytes(data + L"b.vnl") == kDoubled; }));
+        EXPECT_EQ(test::ReadBytes(data + L"b.txt"), kText);
+        app.MenuCommand(0, 0);  // "Файл" / "Выход"
+        ASSERT_TRUE(app.Ended());
+    }
+    EXPECT_EQ(test::ReadBytes(program + L"vrnl.dat").substr(0, 20), "1\r\n1\r\n0\r\n1\r\n0\r\nvnl\r\n");
+
+    Varnel again(exe, data);
+    ASSERT_NE(again.main, nullptr);
+    again.MenuCommand(1, 0);
+    HWND dialog = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (dialog = TopWindow(again.Pid(), L"Varnel 1.0 - Параметры")) != nullptr; }));
+    EXPECT_EQ(SendMessageW(ChildWithText(dialog, L"В другой файл :          * ."), BM_GETCHECK, 0, 0), BST_CHECKED);
+    EXPECT_EQ(SendMessageW(ChildWithText(dialog, L"Запрос на подтверждение"), BM_GETCHECK, 0, 0), BST_UNCHECKED);
+    PostMessageW(ChildWithText(dialog, L"Отмена"), BM_CLICK, 0, 0);
+    ASSERT_TRUE(WaitFor([&] { return IsWindowVisible(again.main) != 0; }));
+    PostMessageW(again.main, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(again.Ended());
+}
+
+}  // namespace
