@@ -71,12 +71,6 @@ void EnterDirectory(const std::wstring& dir) {
     SetCurrentDir(dir);
 }
 
-// A drop-down list whose closed field is `height` pixels tall: the selection field
-// plus a frame of 3 pixels above and below.
-void SetComboFieldHeight(HWND combo, int height) {
-    if (height > 6) SendMessageW(combo, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), height - 6);
-}
-
 }  // namespace
 
 // ---- Masks -------------------------------------------------------------------------
@@ -122,11 +116,42 @@ std::vector<std::wstring> SplitMask(const std::wstring& mask) {
     return patterns;
 }
 
+// ---- Drop-down lists ----------------------------------------------------------------
+
+// The window's height is that of the open list; the closed field is the selection
+// field plus a frame of 3 pixels above and below.
+DropDownList::DropDownList(Container& parent, int left, int top, int width, int height)
+    : Control(parent, L"COMBOBOX", L"", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 0, left, top, width, 240) {
+    if (height > 6) SendMessageW(hwnd_, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), height - 6);
+}
+
+int DropDownList::ItemIndex() const { return static_cast<int>(SendMessageW(hwnd_, CB_GETCURSEL, 0, 0)); }
+int DropDownList::Count() const { return static_cast<int>(SendMessageW(hwnd_, CB_GETCOUNT, 0, 0)); }
+
+std::wstring DropDownList::ItemText(int index) const {
+    LRESULT n = SendMessageW(hwnd_, CB_GETLBTEXTLEN, static_cast<WPARAM>(index), 0);
+    if (n == CB_ERR) return {};
+    std::wstring s(static_cast<size_t>(n) + 1, L'\0');
+    SendMessageW(hwnd_, CB_GETLBTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(s.data()));
+    s.resize(static_cast<size_t>(n));
+    return s;
+}
+
+void DropDownList::Choose(int index) {
+    Select(index);
+    OnCommand(CBN_SELCHANGE);
+}
+
+void DropDownList::AddItem(const std::wstring& text) {
+    SendMessageW(hwnd_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
+}
+
+void DropDownList::Select(int index) { SendMessageW(hwnd_, CB_SETCURSEL, static_cast<WPARAM>(index), 0); }
+
 // ---- Drive box ---------------------------------------------------------------------
 
 DriveComboBox::DriveComboBox(Container& parent, int left, int top, int width, int height)
-    : Control(parent, L"COMBOBOX", L"", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 0, left, top, width, 240) {
-    SetComboFieldHeight(hwnd_, height);
+    : DropDownList(parent, left, top, width, height) {
     QuietDriveErrors quiet;
     const DWORD mask = GetLogicalDrives();
     for (int i = 0; i < 26; ++i) {
@@ -150,13 +175,13 @@ DriveComboBox::DriveComboBox(Container& parent, int left, int top, int width, in
             text += L" (NETWORK)";
         }
         letters_.push_back(letter);
-        SendMessageW(hwnd_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
+        AddItem(text);
     }
     const std::wstring cur = GetCurrentDir();
     if (!cur.empty()) {
         drive_ = UpperChar(cur[0]);
         auto it = std::find(letters_.begin(), letters_.end(), drive_);
-        if (it != letters_.end()) SendMessageW(hwnd_, CB_SETCURSEL, static_cast<WPARAM>(it - letters_.begin()), 0);
+        if (it != letters_.end()) Select(static_cast<int>(it - letters_.begin()));
     }
 }
 
@@ -165,31 +190,14 @@ void DriveComboBox::SetDrive(wchar_t letter) {
     if (ItemIndex() >= 0 && up == drive_) return;
     drive_ = up;
     auto it = std::find(letters_.begin(), letters_.end(), up);
-    if (it != letters_.end()) SendMessageW(hwnd_, CB_SETCURSEL, static_cast<WPARAM>(it - letters_.begin()), 0);
+    if (it != letters_.end()) Select(static_cast<int>(it - letters_.begin()));
     if (OnChange) OnChange();
-}
-
-void DriveComboBox::Choose(int index) {
-    SendMessageW(hwnd_, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
-    OnCommand(CBN_SELCHANGE);
-}
-
-int DriveComboBox::ItemIndex() const { return static_cast<int>(SendMessageW(hwnd_, CB_GETCURSEL, 0, 0)); }
-int DriveComboBox::Count() const { return static_cast<int>(letters_.size()); }
-
-std::wstring DriveComboBox::ItemText(int index) const {
-    LRESULT n = SendMessageW(hwnd_, CB_GETLBTEXTLEN, static_cast<WPARAM>(index), 0);
-    if (n == CB_ERR) return {};
-    std::wstring s(static_cast<size_t>(n) + 1, L'\0');
-    SendMessageW(hwnd_, CB_GETLBTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(s.data()));
-    s.resize(static_cast<size_t>(n));
-    return s;
 }
 
 void DriveComboBox::OnCommand(int code) {
     if (code != CBN_SELCHANGE) return;
     int i = ItemIndex();
-    if (i < 0 || i >= Count()) return;
+    if (i < 0 || i >= static_cast<int>(letters_.size())) return;
     drive_ = letters_[static_cast<size_t>(i)];
     if (OnChange) OnChange();
 }
@@ -444,9 +452,7 @@ int FileListBox::TopIndex() const { return static_cast<int>(SendMessageW(hwnd_, 
 // ---- Filter box --------------------------------------------------------------------
 
 FilterComboBox::FilterComboBox(Container& parent, int left, int top, int width, int height)
-    : Control(parent, L"COMBOBOX", L"", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 0, left, top, width, 160) {
-    SetComboFieldHeight(hwnd_, height);
-}
+    : DropDownList(parent, left, top, width, height) {}
 
 void FilterComboBox::SetFilter(const std::wstring& filter) {
     masks_.clear();
@@ -459,32 +465,15 @@ void FilterComboBox::SetFilter(const std::wstring& filter) {
         if (end == std::wstring::npos) end = filter.size();
         const std::wstring text = filter.substr(start, bar - start);
         masks_.push_back(filter.substr(bar + 1, end - bar - 1));
-        SendMessageW(hwnd_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
+        AddItem(text);
         start = end + 1;
     }
-    if (!masks_.empty()) SendMessageW(hwnd_, CB_SETCURSEL, 0, 0);
-}
-
-void FilterComboBox::Choose(int index) {
-    SendMessageW(hwnd_, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
-    OnCommand(CBN_SELCHANGE);
-}
-
-int FilterComboBox::ItemIndex() const { return static_cast<int>(SendMessageW(hwnd_, CB_GETCURSEL, 0, 0)); }
-int FilterComboBox::Count() const { return static_cast<int>(masks_.size()); }
-
-std::wstring FilterComboBox::ItemText(int index) const {
-    LRESULT n = SendMessageW(hwnd_, CB_GETLBTEXTLEN, static_cast<WPARAM>(index), 0);
-    if (n == CB_ERR) return {};
-    std::wstring s(static_cast<size_t>(n) + 1, L'\0');
-    SendMessageW(hwnd_, CB_GETLBTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(s.data()));
-    s.resize(static_cast<size_t>(n));
-    return s;
+    if (!masks_.empty()) Select(0);
 }
 
 std::wstring FilterComboBox::Mask() const {
     int i = ItemIndex();
-    return i >= 0 && i < Count() ? masks_[static_cast<size_t>(i)] : std::wstring();
+    return i >= 0 && i < static_cast<int>(masks_.size()) ? masks_[static_cast<size_t>(i)] : std::wstring();
 }
 
 void FilterComboBox::OnCommand(int code) {

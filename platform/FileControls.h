@@ -17,7 +17,22 @@ bool MatchesPattern(const std::wstring& name, const std::wstring& pattern);
 // A mask is patterns separated by ";".
 std::vector<std::wstring> SplitMask(const std::wstring& mask);
 
-class DriveComboBox : public Control {
+// A drop-down list whose closed field is `height` pixels tall.
+class DropDownList : public Control {
+public:
+    DropDownList(Container& parent, int left, int top, int width, int height);
+    int ItemIndex() const;
+    int Count() const;
+    std::wstring ItemText(int index) const;
+    // The user's choice of entry `index`, as a click in the drop-down list makes it.
+    void Choose(int index);
+
+protected:
+    void AddItem(const std::wstring& text);
+    void Select(int index);
+};
+
+class DriveComboBox : public DropDownList {
 public:
     DriveComboBox(Container& parent, int left, int top, int width, int height);
 
@@ -27,11 +42,6 @@ public:
     // regard to case). Otherwise the letter is kept in capitals, that drive's entry is
     // shown when there is one, and OnChange is raised.
     void SetDrive(wchar_t letter);
-    // The user's choice of entry `index`, as a click in the drop-down list makes it.
-    void Choose(int index);
-    int ItemIndex() const;
-    int Count() const;
-    std::wstring ItemText(int index) const;
 
     std::function<void()> OnChange;
     void OnCommand(int code) override;
@@ -119,17 +129,13 @@ private:
     bool goneReported_ = false;
 };
 
-class FilterComboBox : public Control {
+// Choosing an entry sets the file list's mask, and the file list re-reads.
+class FilterComboBox : public DropDownList {
 public:
     FilterComboBox(Container& parent, int left, int top, int width, int height);
 
     // Pairs separated by "|": shown text, then mask. The first entry is shown.
     void SetFilter(const std::wstring& filter);
-    // Choosing an entry sets the file list's mask, and the file list re-reads.
-    void Choose(int index);
-    int ItemIndex() const;
-    int Count() const;
-    std::wstring ItemText(int index) const;
     std::wstring Mask() const;
 
     FileListBox* FileList = nullptr;

@@ -53,6 +53,8 @@ Form::Form(const std::wstring& caption, int clientWidth, int clientHeight, Borde
 
 Form::~Form() {
     if (hwnd_) DestroyWindow(hwnd_);
+    // A radio button knows its container: the controls go in the reverse of their making.
+    while (!owned_.empty()) owned_.pop_back();
 }
 
 Form* Form::FromHandle(HWND hwnd) {

@@ -64,6 +64,16 @@ public:
     Form& OwnerForm() override { return *this; }
     POINT Origin() const override { return {0, 0}; }
 
+    // Makes a control that the form owns, on `parent` (the form itself or one of its
+    // group boxes), as the next in tab order.
+    template <typename T, typename... Args>
+    T* Add(Args&&... args) {
+        auto control = std::make_unique<T>(std::forward<Args>(args)...);
+        T* raw = control.get();
+        owned_.push_back(std::move(control));
+        return raw;
+    }
+
     // Called by Control: children in tab order.
     void AddChild(Control* c) { children_.push_back(c); }
     const std::vector<Control*>& Children() const { return children_; }
@@ -89,6 +99,7 @@ private:
     bool placed_ = false;
     MainMenu* menu_ = nullptr;
     std::vector<Control*> children_;
+    std::vector<std::unique_ptr<Control>> owned_;  // released last to first
     HWND lastFocus_ = nullptr;
 };
 

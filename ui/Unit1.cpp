@@ -45,25 +45,17 @@ private:
     HCURSOR old_;
 };
 
-template <typename T, typename... Args>
-T* Make(std::vector<std::unique_ptr<plat::Control>>& owner, Args&&... args) {
-    auto c = std::make_unique<T>(std::forward<Args>(args)...);
-    T* raw = c.get();
-    owner.push_back(std::move(c));
-    return raw;
-}
-
 }  // namespace
 
 TForm1::TForm1(std::wstring settingsPath)
     : plat::Form(L"Varnel 1.0", 513, 330, plat::BorderStyle::Single),
       settingsPath_(settingsPath.empty() ? SettingsPath() : std::move(settingsPath)) {
     Form1 = this;
-    FileListBox1 = Make<plat::FileListBox>(controls_, *this, 288, 8, 217, 241);
-    FilterComboBox1 = Make<plat::FilterComboBox>(controls_, *this, 288, 264, 217, 21);
-    DirectoryListBox1 = Make<plat::DirectoryListBox>(controls_, *this, 8, 8, 249, 241);
-    DriveComboBox1 = Make<plat::DriveComboBox>(controls_, *this, 8, 264, 249, 19);
-    BitBtn1 = Make<plat::Button>(controls_, *this, L"Дублировать строки", 8, 296, 497, 25);
+    FileListBox1 = Add<plat::FileListBox>(*this, 288, 8, 217, 241);
+    FilterComboBox1 = Add<plat::FilterComboBox>(*this, 288, 264, 217, 21);
+    DirectoryListBox1 = Add<plat::DirectoryListBox>(*this, 8, 8, 249, 241);
+    DriveComboBox1 = Add<plat::DriveComboBox>(*this, 8, 264, 249, 19);
+    BitBtn1 = Add<plat::Button>(*this, L"Дублировать строки", 8, 296, 497, 25);
 
     FileListBox1->SetMask(L"*.txt;*.msg;*.sve");
     FilterComboBox1->SetFilter(L"Message files (*.TXT,*.MSG;*.SVE)|*.txt;*.msg;*.sve|All files (*.*)|*.*");

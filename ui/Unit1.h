@@ -38,7 +38,6 @@ public:
 
 private:
     std::wstring settingsPath_;
-    std::vector<std::unique_ptr<plat::Control>> controls_;
 };
 
 // The text of the About box.

@@ -8,36 +8,24 @@ namespace vrnl {
 
 TForm2* Form2 = nullptr;
 
-namespace {
-
-template <typename T, typename... Args>
-T* Make(std::vector<std::unique_ptr<plat::Control>>& owner, Args&&... args) {
-    auto c = std::make_unique<T>(std::forward<Args>(args)...);
-    T* raw = c.get();
-    owner.push_back(std::move(c));
-    return raw;
-}
-
-}  // namespace
-
 TForm2::TForm2() : plat::Form(L"Varnel 1.0 - Параметры", 329, 322, plat::BorderStyle::Dialog) {
     Form2 = this;
     centreOn = Form1;
-    Button1 = Make<plat::Button>(controls_, *this, L"OK", 8, 280, 145, 33);
-    Button2 = Make<plat::Button>(controls_, *this, L"Отмена", 184, 280, 137, 33);
-    CheckBox1 = Make<plat::CheckBox>(controls_, *this, L"Пропускать пустые строки", 16, 104, 169, 25, true);
-    CheckBox2 = Make<plat::CheckBox>(controls_, *this, L"Пропускать строки, начинающиеся с \"#\"", 16, 136, 241, 25,
+    Button1 = Add<plat::Button>(*this, L"OK", 8, 280, 145, 33);
+    Button2 = Add<plat::Button>(*this, L"Отмена", 184, 280, 137, 33);
+    CheckBox1 = Add<plat::CheckBox>(*this, L"Пропускать пустые строки", 16, 104, 169, 25, true);
+    CheckBox2 = Add<plat::CheckBox>(*this, L"Пропускать строки, начинающиеся с \"#\"", 16, 136, 241, 25,
                                      true);
-    RadioGroup1 = Make<plat::GroupBox>(controls_, *this, L"Запись", 8, 176, 313, 89);
-    RadioButton1 = Make<plat::RadioButton>(controls_, *this, L"В исходный файл", 16, 200, 121, 17, true);
-    RadioButton2 = Make<plat::RadioButton>(controls_, *this, L"В другой файл :          * .", 16, 232, 161, 17);
-    Edit1 = Make<plat::Edit>(controls_, *this, L"vnl", 160, 232, 25, 21, 3);
+    RadioGroup1 = Add<plat::GroupBox>(*this, L"Запись", 8, 176, 313, 89);
+    RadioButton1 = Add<plat::RadioButton>(*this, L"В исходный файл", 16, 200, 121, 17, true);
+    RadioButton2 = Add<plat::RadioButton>(*this, L"В другой файл :          * .", 16, 232, 161, 17);
+    Edit1 = Add<plat::Edit>(*this, L"vnl", 160, 232, 25, 21, 3);
     Edit1->SetEnabled(false);
-    GroupBox1 = Make<plat::GroupBox>(controls_, *this, L"Дублирование строк", 8, 88, 313, 81);
-    GroupBox2 = Make<plat::GroupBox>(controls_, *this, L"Общие", 8, 0, 313, 81);
-    CheckBox3 = Make<plat::CheckBox>(controls_, *GroupBox2, L"Запоминать последнюю открытую директорию", 8, 48, 297,
+    GroupBox1 = Add<plat::GroupBox>(*this, L"Дублирование строк", 8, 88, 313, 81);
+    GroupBox2 = Add<plat::GroupBox>(*this, L"Общие", 8, 0, 313, 81);
+    CheckBox3 = Add<plat::CheckBox>(*GroupBox2, L"Запоминать последнюю открытую директорию", 8, 48, 297,
                                      17, true);
-    CheckBox4 = Make<plat::CheckBox>(controls_, *GroupBox2, L"Запрос на подтверждение", 8, 16, 169, 17, true);
+    CheckBox4 = Add<plat::CheckBox>(*GroupBox2, L"Запрос на подтверждение", 8, 16, 169, 17, true);
 
     RadioButton1->OnClick = [this] { RadioButton1Click(); };
     RadioButton2->OnClick = [this] { RadioButton2Click(); };

@@ -1,9 +1,6 @@
 #pragma once
 // The options dialog. While it is open the main window is hidden: the two take turns.
 
-#include <memory>
-#include <vector>
-
 #include "platform/Form.h"
 
 namespace vrnl {
@@ -33,9 +30,6 @@ public:
     void Button2Click();
     void FormClose();
     void RevertOptions();
-
-private:
-    std::vector<std::unique_ptr<plat::Control>> controls_;
 };
 
 extern TForm2* Form2;
