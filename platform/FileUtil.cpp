@@ -51,9 +51,20 @@ void ReplaceFileAtomic(const std::wstring& source, const std::wstring& target) {
     }
 }
 
+std::wstring FullPathName(const std::wstring& name) {
+    DWORD n = GetFullPathNameW(name.c_str(), 0, nullptr, nullptr);
+    if (n == 0) return name;
+    std::wstring full(n, L'\0');
+    n = GetFullPathNameW(name.c_str(), n, full.data(), nullptr);
+    full.resize(n);
+    return full;
+}
+
 bool SameFileName(const std::wstring& a, const std::wstring& b) {
-    return CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(), static_cast<int>(b.size()), TRUE) ==
-           CSTR_EQUAL;
+    // Full paths: "noext." and "noext" name one file, as do "a.txt" and ".\A.TXT".
+    const std::wstring fa = FullPathName(a), fb = FullPathName(b);
+    return CompareStringOrdinal(fa.c_str(), static_cast<int>(fa.size()), fb.c_str(), static_cast<int>(fb.size()),
+                                TRUE) == CSTR_EQUAL;
 }
 
 std::wstring GetCurrentDir() {

@@ -30,7 +30,11 @@ std::uint32_t FileGetAttr(const std::wstring& name);
 // again for a short while. Raises EInOutError with the system's code.
 void ReplaceFileAtomic(const std::wstring& source, const std::wstring& target);
 
-// Same file name, compared as Windows compares names (ordinal, without case).
+// The full path the system makes of a name (trailing dots and spaces dropped).
+std::wstring FullPathName(const std::wstring& name);
+
+// Whether two names name the same file: their full paths compared as Windows compares
+// names (ordinal, without case).
 bool SameFileName(const std::wstring& a, const std::wstring& b);
 
 std::wstring GetCurrentDir();

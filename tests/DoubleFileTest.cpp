@@ -171,6 +171,17 @@ TEST_F(PlacementTest, AnExtensionEqualToTheSourcesOwnRewritesInPlace) {
     EXPECT_EQ(test::ListFiles(Dir()), (std::vector<std::wstring>{L"same.TXT"}));
 }
 
+TEST_F(PlacementTest, ANameWithoutExtensionAndAnEmptyOneIsTheSourceItself) {
+    // "noext." is the file "noext": an in-place rewrite, read-only attribute and all.
+    test::WriteBytes(L"noext", "n\r\n");
+    ASSERT_TRUE(SetFileAttributesW(L"noext", FILE_ATTRIBUTE_READONLY));
+    Options.ToSource = 0;
+    Options.OutExt = L"";
+    ASSERT_EQ(Run(L"noext"), 0);
+    EXPECT_EQ(test::ReadBytes(L"noext"), "#n\r\nn\r\n");
+    EXPECT_EQ(GetFileAttributesW(L"noext"), static_cast<DWORD>(FILE_ATTRIBUTE_ARCHIVE));
+}
+
 TEST_F(PlacementTest, AnEmptyExtensionGivesANameEndingInTheDot) {
     test::WriteBytes(L"readme.txt", "r\r\n");
     Options.ToSource = 0;
