@@ -58,25 +58,19 @@ void Transform(plat::TextReader& in, plat::TextWriter& out, CopyRule rule) {
             out.Advance(size);
             continue;
         }
-        if (done) {
-            if (copy) {
-                out.Write("#");
-                out.Write(piece);
-                out.Write(kLineEnd);
-            }
-            out.Write(piece);
-            out.Write(kLineEnd);
-            continue;
-        }
-        // Longer than the buffer: memory stays bounded, so the second copy is read
-        // again from the input rather than kept.
+        // Otherwise through the writer's own buffering. A line longer than the reader's
+        // buffer comes in pieces, and its second copy is read again from the input
+        // rather than kept, so that memory stays bounded.
+        const bool whole = done;
         if (copy) {
             out.Write("#");
             out.Write(piece);
-            CopyRestOfLine(in, out);
+            if (!whole) CopyRestOfLine(in, out);
             out.Write(kLineEnd);
-            in.Seek(start);
-            piece = in.ReadLinePiece(done);
+            if (!whole) {
+                in.Seek(start);
+                piece = in.ReadLinePiece(done);
+            }
         }
         out.Write(piece);
         if (!done) CopyRestOfLine(in, out);

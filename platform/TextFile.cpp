@@ -121,7 +121,6 @@ std::string_view TextReader::ReadLinePieceSlow(bool& lineDone) {
         }
         Fill();
         if (!Ready()) return {};
-        if (skipLF_) skipLF_ = false;  // only possible when nothing was buffered: nothing to skip
     }
 }
 

@@ -99,19 +99,21 @@ TEST_F(TransformTest, LinesLongerThanTheBufferAreDoubledWhole) {
     std::string plain;
     while (plain.size() < 3 * plat::kTextBufferSize + 123) plain += "line of text\n";
     std::string hashed = "#" + plain;
-    std::string input = plain + "\r\n" + hashed + "\r\nshort";
+    // Fits the reader's buffer, but its doubled form does not fit the writer's.
+    const std::string half(plat::kTextBufferSize * 3 / 4, 'h');
+    std::string input = plain + "\r\n" + hashed + "\r\n" + half + "\r\nshort";
     test::WriteBytes(L"long.txt", input);
 
     SetSkips(1, 1);
     ASSERT_EQ(Run(L"long.txt"), 0);
-    EXPECT_EQ(test::ReadBytes(L"long.txt"),
-              "#" + plain + "\r\n" + plain + "\r\n" + hashed + "\r\n#short\r\nshort\r\n");
+    EXPECT_EQ(test::ReadBytes(L"long.txt"), "#" + plain + "\r\n" + plain + "\r\n" + hashed + "\r\n#" + half + "\r\n" +
+                                                half + "\r\n#short\r\nshort\r\n");
 
     test::WriteBytes(L"long.txt", input);
     SetSkips(1, 0);
     ASSERT_EQ(Run(L"long.txt"), 0);
-    EXPECT_EQ(test::ReadBytes(L"long.txt"),
-              "#" + plain + "\r\n" + plain + "\r\n#" + hashed + "\r\n" + hashed + "\r\n#short\r\nshort\r\n");
+    EXPECT_EQ(test::ReadBytes(L"long.txt"), "#" + plain + "\r\n" + plain + "\r\n#" + hashed + "\r\n" + hashed + "\r\n#" +
+                                                half + "\r\n" + half + "\r\n#short\r\nshort\r\n");
 }
 
 TEST_F(TransformTest, AnEmptyNameDoesNothing) {
