@@ -135,6 +135,13 @@ int Throughput(const std::wstring& dir) {
     std::uint64_t outputBytes = 0;
     for (int round = 0; round < kRounds; ++round) {
         CopyFileW(input.c_str(), L"inplace.txt", FALSE);
+        // On the disk before the clock starts, as the generated input is: the copy's
+        // write-back is not the transform's cost.
+        {
+            HANDLE h = CreateFileW(L"inplace.txt", GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+            FlushFileBuffers(h);
+            CloseHandle(h);
+        }
         vrnl::Options.ToSource = 1;
         double t0 = Now();
         vrnl::DoubleFile(L"inplace.txt");

@@ -16,7 +16,7 @@ struct BoxButton {
     const wchar_t* text;
 };
 
-struct BoxSpec {
+struct BoxDesign {
     std::wstring text;
     std::wstring caption;
     const wchar_t* icon;  // a system icon, or nullptr
@@ -76,7 +76,7 @@ private:
 constexpr WORD kButtonAtom = 0x0080;
 constexpr WORD kStaticAtom = 0x0082;
 
-void Layout(HWND dlg, const BoxSpec& spec) {
+void Layout(HWND dlg, const BoxDesign& design) {
     HFONT font = Application.Font();
     for (HWND c = GetWindow(dlg, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
         SendMessageW(c, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
@@ -84,24 +84,24 @@ void Layout(HWND dlg, const BoxSpec& spec) {
     HDC dc = GetDC(dlg);
     HGDIOBJ old = SelectObject(dc, font);
     RECT text{0, 0, GetSystemMetrics(SM_CXSCREEN) / 2, 0};
-    DrawTextW(dc, spec.text.c_str(), -1, &text, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX | DT_EXPANDTABS);
+    DrawTextW(dc, design.text.c_str(), -1, &text, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX | DT_EXPANDTABS);
     SelectObject(dc, old);
     ReleaseDC(dlg, dc);
 
-    const int iconSize = spec.icon ? GetSystemMetrics(SM_CXICON) : 0;
-    const int textLeft = kMargin + (spec.icon ? iconSize + kMargin : 0);
+    const int iconSize = design.icon ? GetSystemMetrics(SM_CXICON) : 0;
+    const int textLeft = kMargin + (design.icon ? iconSize + kMargin : 0);
     const int bodyHeight = std::max<int>(text.bottom, iconSize);
-    const int n = static_cast<int>(spec.buttons.size());
+    const int n = static_cast<int>(design.buttons.size());
     const int buttonsWidth = n * kButtonWidth + (n - 1) * kButtonGap;
     const int clientWidth = std::max<int>(textLeft + text.right + kMargin, buttonsWidth + 2 * kMargin);
     const int buttonsTop = kMargin + bodyHeight + kMargin + 4;
     const int clientHeight = buttonsTop + kButtonHeight + kMargin;
 
-    if (spec.icon) MoveWindow(GetDlgItem(dlg, kIconId), kMargin, kMargin, iconSize, iconSize, FALSE);
+    if (design.icon) MoveWindow(GetDlgItem(dlg, kIconId), kMargin, kMargin, iconSize, iconSize, FALSE);
     MoveWindow(GetDlgItem(dlg, kTextId), textLeft, kMargin + (bodyHeight - text.bottom) / 2, text.right, text.bottom,
                FALSE);
     int x = (clientWidth - buttonsWidth) / 2;
-    for (const BoxButton& b : spec.buttons) {
+    for (const BoxButton& b : design.buttons) {
         MoveWindow(GetDlgItem(dlg, b.id), x, buttonsTop, kButtonWidth, kButtonHeight, FALSE);
         x += kButtonWidth + kButtonGap;
     }
@@ -117,12 +117,12 @@ void Layout(HWND dlg, const BoxSpec& spec) {
 INT_PTR CALLBACK BoxProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
         case WM_INITDIALOG: {
-            const auto* spec = reinterpret_cast<const BoxSpec*>(lp);
-            if (spec->icon)
+            const auto* design = reinterpret_cast<const BoxDesign*>(lp);
+            if (design->icon)
                 SendDlgItemMessageW(dlg, kIconId, STM_SETICON,
-                                    reinterpret_cast<WPARAM>(LoadIconW(nullptr, spec->icon)), 0);
-            Layout(dlg, *spec);
-            SetFocus(GetDlgItem(dlg, spec->buttons.front().id));
+                                    reinterpret_cast<WPARAM>(LoadIconW(nullptr, design->icon)), 0);
+            Layout(dlg, *design);
+            SetFocus(GetDlgItem(dlg, design->buttons.front().id));
             return FALSE;  // the focus is set
         }
         case WM_COMMAND:
@@ -136,19 +136,19 @@ INT_PTR CALLBACK BoxProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
     return FALSE;
 }
 
-int RunBox(const BoxSpec& spec) {
-    const bool hasCancel = std::any_of(spec.buttons.begin(), spec.buttons.end(),
+int RunBox(const BoxDesign& design) {
+    const bool hasCancel = std::any_of(design.buttons.begin(), design.buttons.end(),
                                        [](const BoxButton& b) { return b.id == IDCANCEL; });
-    DialogTemplate t(spec.caption, static_cast<int>(spec.buttons.size()) + 1 + (spec.icon ? 1 : 0));
-    if (spec.icon) t.Item(SS_ICON, kIconId, kStaticAtom, L"");
-    t.Item(SS_LEFT | SS_NOPREFIX, kTextId, kStaticAtom, spec.text);
+    DialogTemplate t(design.caption, static_cast<int>(design.buttons.size()) + 1 + (design.icon ? 1 : 0));
+    if (design.icon) t.Item(SS_ICON, kIconId, kStaticAtom, L"");
+    t.Item(SS_LEFT | SS_NOPREFIX, kTextId, kStaticAtom, design.text);
     bool first = true;
-    for (const BoxButton& b : spec.buttons) {
+    for (const BoxButton& b : design.buttons) {
         t.Item(WS_TABSTOP | (first ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON), b.id, kButtonAtom, b.text);
         first = false;
     }
     INT_PTR r = DialogBoxIndirectParamW(GetModuleHandleW(nullptr), t.Get(), GetActiveWindow(), BoxProc,
-                                        reinterpret_cast<LPARAM>(&spec));
+                                        reinterpret_cast<LPARAM>(&design));
     // With OK alone, Esc is OK as well.
     if (r == IDCANCEL && !hasCancel) r = IDOK;
     return static_cast<int>(r);
@@ -157,13 +157,13 @@ int RunBox(const BoxSpec& spec) {
 }  // namespace
 
 ModalResult ConfirmDlg(const std::wstring& text) {
-    BoxSpec spec{text, L"Confirm", IDI_QUESTION, {{IDOK, L"OK"}, {IDCANCEL, L"Cancel"}}};
-    return RunBox(spec) == IDOK ? mrOk : mrCancel;
+    BoxDesign design{text, L"Confirm", IDI_QUESTION, {{IDOK, L"OK"}, {IDCANCEL, L"Cancel"}}};
+    return RunBox(design) == IDOK ? mrOk : mrCancel;
 }
 
 void ShowMessage(const std::wstring& text) {
-    BoxSpec spec{text, Application.Title, nullptr, {{IDOK, L"OK"}}};
-    RunBox(spec);
+    BoxDesign design{text, Application.Title, nullptr, {{IDOK, L"OK"}}};
+    RunBox(design);
 }
 
 }  // namespace plat
