@@ -34,11 +34,7 @@ std::wstring Upper(std::wstring s) {
 
 // "C:\A\B\" and "C:\A\B" name the same directory; only a root keeps its backslash.
 std::wstring FullDirectory(const std::wstring& dir) {
-    DWORD n = GetFullPathNameW(dir.c_str(), 0, nullptr, nullptr);
-    if (n == 0) return dir;
-    std::wstring full(n, L'\0');
-    n = GetFullPathNameW(dir.c_str(), n, full.data(), nullptr);
-    full.resize(n);
+    std::wstring full = FullPathName(dir);
     if (full.size() > 3 && full.back() == L'\\') full.pop_back();
     return full;
 }

@@ -162,26 +162,25 @@ TEST_F(PlacementTest, ToSiblingLeavesTheSourceAttributesAndReplacesAnOldSibling)
     EXPECT_EQ(UserAttributes(L"s.txt"), static_cast<DWORD>(FILE_ATTRIBUTE_HIDDEN));
 }
 
-TEST_F(PlacementTest, AnExtensionEqualToTheSourcesOwnRewritesInPlace) {
-    test::WriteBytes(L"same.TXT", "z\r\n");
-    ASSERT_TRUE(SetFileAttributesW(L"same.TXT", FILE_ATTRIBUTE_READONLY));
-    Options.ToSource = 0;
-    Options.OutExt = L"txt";
-    ASSERT_EQ(Run(L"same.TXT"), 0);
-    EXPECT_EQ(test::ReadBytes(L"same.TXT"), "#z\r\nz\r\n");
-    EXPECT_EQ(GetFileAttributesW(L"same.TXT"), static_cast<DWORD>(FILE_ATTRIBUTE_ARCHIVE));
-    EXPECT_EQ(test::ListFiles(Dir()), (std::vector<std::wstring>{L"same.TXT"}));
-}
-
-TEST_F(PlacementTest, ANameWithoutExtensionAndAnEmptyOneIsTheSourceItself) {
-    // "noext." is the file "noext": an in-place rewrite, read-only attribute and all.
-    test::WriteBytes(L"noext", "n\r\n");
-    ASSERT_TRUE(SetFileAttributesW(L"noext", FILE_ATTRIBUTE_READONLY));
-    Options.ToSource = 0;
-    Options.OutExt = L"";
-    ASSERT_EQ(Run(L"noext"), 0);
-    EXPECT_EQ(test::ReadBytes(L"noext"), "#n\r\nn\r\n");
-    EXPECT_EQ(GetFileAttributesW(L"noext"), static_cast<DWORD>(FILE_ATTRIBUTE_ARCHIVE));
+TEST_F(PlacementTest, ASiblingThatNamesTheSourceItselfIsAnInPlaceRewrite) {
+    struct {
+        const wchar_t* source;
+        const wchar_t* ext;
+    } cases[] = {
+        {L"same.TXT", L"txt"},  // the source's own extension, in another case
+        {L"noext", L""},        // "noext." is the file "noext"
+    };
+    for (const auto& c : cases) {
+        test::WriteBytes(c.source, "z\r\n");
+        ASSERT_TRUE(SetFileAttributesW(c.source, FILE_ATTRIBUTE_READONLY));
+        Options.ToSource = 0;
+        Options.OutExt = c.ext;
+        ASSERT_EQ(Run(c.source), 0) << test::Narrow(c.source);
+        EXPECT_EQ(test::ReadBytes(c.source), "#z\r\nz\r\n");
+        EXPECT_EQ(GetFileAttributesW(c.source), static_cast<DWORD>(FILE_ATTRIBUTE_ARCHIVE));
+        EXPECT_EQ(test::ListFiles(Dir()), (std::vector<std::wstring>{c.source}));
+        DeleteFileW(c.source);
+    }
 }
 
 TEST_F(PlacementTest, AnEmptyExtensionGivesANameEndingInTheDot) {
