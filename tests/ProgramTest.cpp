@@ -267,6 +267,58 @@ TEST_F(ProgramTest, SiblingFilesShowOnlyWithAllFiles) {
     EXPECT_EQ(Form1->FileListBox1->Item(1), L"a.vnl");
 }
 
+// ---- The browser's handlers ---------------------------------------------------------
+
+TEST_F(ProgramTest, MovingTheHighlightReReadsTheFileListAndOpeningMovesIt) {
+    CreateDirectoryW(L"sub", nullptr);
+    test::WriteBytes(L"sub\\inner.txt", kText);
+    test::WriteBytes(L"a.txt", kText);
+    Start();
+    test::WriteBytes(L"late.txt", kText);
+    Form1->DirectoryListBox1->SetFocus();
+    test::PressKey(Form1->DirectoryListBox1->Handle(), VK_DOWN);  // onto "sub"
+    EXPECT_EQ(Form1->FileListBox1->Count(), 2) << "the new file shows";
+    EXPECT_EQ(Form1->FileListBox1->Directory(), Here());
+    test::PressKey(Form1->DirectoryListBox1->Handle(), VK_RETURN);
+    EXPECT_EQ(Form1->DirectoryListBox1->Directory(), Here() + L"\\sub");
+    EXPECT_EQ(Form1->FileListBox1->Directory(), Here() + L"\\sub");
+    EXPECT_EQ(plat::GetCurrentDir(), Here() + L"\\sub");
+    ASSERT_EQ(Form1->FileListBox1->Count(), 1);
+    EXPECT_EQ(Form1->FileListBox1->Item(0), L"inner.txt");
+}
+
+TEST_F(ProgramTest, ChoosingADriveMovesBothLists) {
+    Start();
+    int z = -1;
+    for (int i = 0; i < Form1->DriveComboBox1->Count(); ++i)
+        if (Form1->DriveComboBox1->ItemText(i)[0] == L'Z') z = i;
+    ASSERT_GE(z, 0);
+    Form1->DriveComboBox1->Choose(z);
+    EXPECT_EQ(Form1->DirectoryListBox1->Directory().substr(0, 2), L"Z:");
+    EXPECT_EQ(Form1->FileListBox1->Directory(), Form1->DirectoryListBox1->Directory());
+    EXPECT_EQ(plat::GetCurrentDir(), Form1->DirectoryListBox1->Directory());
+}
+
+TEST_F(ProgramTest, AFolderOnViewThatGoesIsReportedOnceAndTheBrowserMovesUp) {
+    CreateDirectoryW(L"sub", nullptr);
+    WriteSettings(Narrow(Here()) + "\\sub");
+    test::WriteBytes(L"up.txt", kText);
+    Start();
+    ASSERT_EQ(Form1->DirectoryListBox1->Directory(), Here() + L"\\sub");
+    SetCurrentDirectoryW(Dir().c_str());
+    RemoveDirectoryW(L"sub");
+    test::BoxWatcher watcher(test::Answer::Enter);
+    RedrawWindow(Form1->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    test::WaitUntil([&] { return watcher.boxes > 0; }, 2000);
+    RedrawWindow(Form1->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    test::Pump();
+    EXPECT_EQ(watcher.boxes, 1);
+    EXPECT_EQ(Form1->DirectoryListBox1->Directory(), Here());
+    EXPECT_EQ(Form1->FileListBox1->Directory(), Here());
+    ASSERT_EQ(Form1->FileListBox1->Count(), 1);
+    EXPECT_EQ(Form1->FileListBox1->Item(0), L"up.txt");
+}
+
 // ---- The end ----------------------------------------------------------------------
 
 TEST_F(ProgramTest, ClosingTheWindowSavesTheSettings) {
