@@ -239,7 +239,7 @@ void Form::SetMenu(MainMenu& menu) {
 
 Control::Control(Container& parent, const wchar_t* className, const std::wstring& text, DWORD style, DWORD exStyle,
                  int left, int top, int width, int height)
-    : form_(parent.OwnerForm()), bounds_{left, top, left + width, top + height} {
+    : form_(parent.OwnerForm()) {
     const POINT o = parent.Origin();
     const UINT id = kFirstControlId + static_cast<UINT>(form_.Children().size());
     // Every control is a child window of the form itself, also those of a group box:

@@ -121,8 +121,6 @@ public:
     void SetEnabled(bool enabled);
     void SetFocus();
     bool Focused() const;
-    // The place given at creation, relative to the parent container.
-    RECT Bounds() const { return bounds_; }
     virtual bool IsFrame() const { return false; }
 
     // Notifications arrive from the parent form.
@@ -135,7 +133,6 @@ public:
 protected:
     HWND hwnd_ = nullptr;
     Form& form_;
-    RECT bounds_;
 };
 
 class Button : public Control {

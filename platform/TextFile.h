@@ -34,7 +34,6 @@ public:
     explicit TextReader(IoChecking checking = IoChecking::Checked, std::size_t bufferSize = kTextBufferSize);
 
     void Open(const std::wstring& name);
-    bool IsOpen() const { return static_cast<bool>(file_); }
     void Close();
 
     // Reads the next line without its line end; past the end, an empty line.
@@ -97,7 +96,6 @@ public:
     // Creates the file only when no file of that name exists. Returns false, raising
     // nothing, when one does (code 80 or 183); other failures are reported as usual.
     bool CreateNew(const std::wstring& name);
-    bool IsOpen() const { return static_cast<bool>(file_); }
 
     void Write(std::string_view bytes);
     void WriteLine(std::string_view line) {

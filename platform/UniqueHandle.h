@@ -48,13 +48,8 @@ struct FindHandleTraits {
     static HANDLE Invalid() { return INVALID_HANDLE_VALUE; }
     static bool Close(HANDLE h) { return FindClose(h) != 0; }
 };
-struct KernelHandleTraits {
-    static HANDLE Invalid() { return nullptr; }
-    static bool Close(HANDLE h) { return CloseHandle(h) != 0; }
-};
 
 using UniqueFile = UniqueHandle<HANDLE, FileHandleTraits>;
 using UniqueFind = UniqueHandle<HANDLE, FindHandleTraits>;
-using UniqueKernelHandle = UniqueHandle<HANDLE, KernelHandleTraits>;
 
 }  // namespace plat
