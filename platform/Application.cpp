@@ -1,5 +1,6 @@
 #include "platform/Application.h"
 
+#include "platform/Encoding.h"
 #include "platform/FileUtil.h"
 #include "platform/Form.h"
 #include "platform/IoError.h"
@@ -15,11 +16,7 @@ std::wstring ErrorBoxText(const std::wstring& message) {
 
 std::wstring ExceptionMessage(const std::exception& e) {
     if (auto* ours = dynamic_cast<const Exception*>(&e)) return ours->Message();
-    const char* what = e.what();
-    int n = MultiByteToWideChar(CP_UTF8, 0, what, -1, nullptr, 0);
-    std::wstring text(n > 0 ? static_cast<std::size_t>(n - 1) : 0, L'\0');
-    if (n > 1) MultiByteToWideChar(CP_UTF8, 0, what, -1, text.data(), n);
-    return text;
+    return FromUtf8(e.what());
 }
 
 void TApplication::Initialize() {

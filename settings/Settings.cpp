@@ -4,29 +4,13 @@
 
 #include "core/Options.h"
 #include "core/TempFile.h"
+#include "platform/Encoding.h"
 #include "platform/FileUtil.h"
 #include "platform/TextFile.h"
 
 namespace vrnl {
 
 namespace {
-
-std::string ToCodePage(UINT codePage, DWORD flags, const std::wstring& text, BOOL* lossy) {
-    int n = WideCharToMultiByte(codePage, flags, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr,
-                                lossy);
-    std::string out(static_cast<std::size_t>(n), '\0');
-    WideCharToMultiByte(codePage, flags, text.data(), static_cast<int>(text.size()), out.data(), n, nullptr, lossy);
-    return out;
-}
-
-// Returns false when `bytes` are not valid in that code page (with MB_ERR_INVALID_CHARS).
-bool FromCodePage(UINT codePage, DWORD flags, const std::string& bytes, std::wstring& out) {
-    int n = MultiByteToWideChar(codePage, flags, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
-    if (n == 0) return false;
-    out.assign(static_cast<std::size_t>(n), L'\0');
-    MultiByteToWideChar(codePage, flags, bytes.data(), static_cast<int>(bytes.size()), out.data(), n);
-    return true;
-}
 
 void WriteFlag(plat::TextWriter& w, Flag f) { w.WriteLine(IsOn(f) ? "1" : "0"); }
 
@@ -50,22 +34,19 @@ void WriteSettings(const std::wstring& path, const std::wstring& currentDir) {
 std::wstring SettingsPath() { return plat::ExtractFilePath(plat::ExecutablePath()) + L"vrnl.dat"; }
 
 std::string EncodeSettingText(const std::wstring& text) {
-    if (text.empty()) return {};
-    // UTF-8 as the ANSI code page takes every text; the flags are not allowed for it.
-    const UINT acp = GetACP();
-    if (acp == CP_UTF8) return ToCodePage(CP_UTF8, 0, text, nullptr);
-    BOOL lossy = FALSE;
-    std::string ansi = ToCodePage(CP_ACP, WC_NO_BEST_FIT_CHARS, text, &lossy);
-    if (!lossy) return ansi;
-    return ToCodePage(CP_UTF8, 0, text, nullptr);
+    // UTF-8 as the ANSI code page takes every text (and allows no lossiness test).
+    if (GetACP() == CP_UTF8) return plat::ToUtf8(text);
+    bool lossy = false;
+    std::string ansi = plat::ToCodePage(CP_ACP, text, &lossy);
+    return lossy ? plat::ToUtf8(text) : ansi;
 }
 
 std::wstring DecodeSettingText(const std::string& bytes) {
     std::wstring text;
     bool high = false;
     for (unsigned char c : bytes) high |= c > 127;
-    if (high && FromCodePage(CP_UTF8, MB_ERR_INVALID_CHARS, bytes, text)) return text;
-    FromCodePage(CP_ACP, 0, bytes, text);
+    if (high && plat::FromCodePage(CP_UTF8, bytes, text, true)) return text;
+    plat::FromCodePage(CP_ACP, bytes, text);
     return text;
 }
 

@@ -6,6 +6,8 @@
 #include <atomic>
 #include <stdexcept>
 
+#include "platform/Encoding.h"
+
 namespace test {
 
 void FolderTest::SetUp() {
@@ -83,13 +85,7 @@ void RemoveTree(const std::wstring& dir) {
     RemoveDirectoryW(dir.c_str());
 }
 
-std::string Narrow(const std::wstring& s) {
-    if (s.empty()) return {};
-    int n = WideCharToMultiByte(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), nullptr, 0, nullptr, nullptr);
-    std::string out(static_cast<size_t>(n), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), out.data(), n, nullptr, nullptr);
-    return out;
-}
+std::string Narrow(const std::wstring& s) { return plat::ToUtf8(s); }
 
 }  // namespace test
 
