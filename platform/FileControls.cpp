@@ -335,10 +335,11 @@ bool DirectoryListBox::OnDrawItem(const DRAWITEMSTRUCT& item) {
 
 // ---- File list ---------------------------------------------------------------------
 
-FileListBox::FileListBox(Container& parent, int left, int top, int width, int height)
+FileListBox::FileListBox(Container& parent, int left, int top, int width, int height, std::wstring mask)
     : Control(parent, L"LISTBOX", L"",
               LBS_NOTIFY | LBS_EXTENDEDSEL | LBS_HASSTRINGS | LBS_NOINTEGRALHEIGHT | WS_VSCROLL | WS_TABSTOP,
-              WS_EX_CLIENTEDGE, left, top, width, height) {
+              WS_EX_CLIENTEDGE, left, top, width, height),
+      mask_(std::move(mask)) {
     SendMessageW(hwnd_, LB_SETITEMHEIGHT, 0, kItemHeight);
     directory_ = FullDirectory(GetCurrentDir());
     entries_ = ReadListing();

@@ -94,7 +94,8 @@ private:
 
 class FileListBox : public Control {
 public:
-    FileListBox(Container& parent, int left, int top, int width, int height);
+    // Lists the current directory with `mask` from the start.
+    FileListBox(Container& parent, int left, int top, int width, int height, std::wstring mask = L"*.*");
 
     const std::wstring& Directory() const { return directory_; }
     // Moves there and re-reads (raising EInOutError, with the old entries kept, when
@@ -124,7 +125,7 @@ private:
     std::vector<std::wstring> ReadListing() const;
 
     std::wstring directory_;
-    std::wstring mask_ = L"*.*";
+    std::wstring mask_;
     std::vector<std::wstring> entries_;
     bool goneReported_ = false;
 };

@@ -51,13 +51,12 @@ TForm1::TForm1(std::wstring settingsPath)
     : plat::Form(L"Varnel 1.0", 513, 330, plat::BorderStyle::Single),
       settingsPath_(settingsPath.empty() ? SettingsPath() : std::move(settingsPath)) {
     Form1 = this;
-    FileListBox1 = Add<plat::FileListBox>(*this, 288, 8, 217, 241);
+    FileListBox1 = Add<plat::FileListBox>(*this, 288, 8, 217, 241, L"*.txt;*.msg;*.sve");
     FilterComboBox1 = Add<plat::FilterComboBox>(*this, 288, 264, 217, 21);
     DirectoryListBox1 = Add<plat::DirectoryListBox>(*this, 8, 8, 249, 241);
     DriveComboBox1 = Add<plat::DriveComboBox>(*this, 8, 264, 249, 19);
     BitBtn1 = Add<plat::Button>(*this, L"Дублировать строки", 8, 296, 497, 25);
 
-    FileListBox1->SetMask(L"*.txt;*.msg;*.sve");
     FilterComboBox1->SetFilter(L"Message files (*.TXT,*.MSG;*.SVE)|*.txt;*.msg;*.sve|All files (*.*)|*.*");
     FilterComboBox1->FileList = FileListBox1;
     DriveComboBox1->OnChange = [this] { DriveComboBox1Change(); };
