@@ -29,7 +29,6 @@ protected:
     }
     std::wstring Cwd() { return plat::GetCurrentDir(); }
     // The folder without its trailing backslash, as the lists report it.
-    std::wstring Here() { return Dir().substr(0, Dir().size() - 1); }
     std::unique_ptr<BrowserForm> form;
 };
 

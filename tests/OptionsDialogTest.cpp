@@ -2,7 +2,7 @@
 
 #include "core/Options.h"
 #include "platform/Application.h"
-#include "tests/UiHelper.h"
+#include "tests/ProgramFixture.h"
 #include "ui/Unit1.h"
 #include "ui/Unit2.h"
 
@@ -13,30 +13,20 @@ using vrnl::Options;
 
 namespace {
 
-class OptionsDialogTest : public test::UiTest {
+class OptionsDialogTest : public test::ProgramFixture {
 protected:
     void SetUp() override {
-        test::UiTest::SetUp();
-        Options = vrnl::TOptions{};
-        settings = Dir() + L"vrnl.dat";
-        Application.CreateForm<vrnl::TForm1>(settings);
-        Application.CreateForm<vrnl::TForm2>();
-        Form1->Show();
-        test::Pump();
+        test::ProgramFixture::SetUp();
+        Start();
     }
-    void Open() {
-        HMENU sub = GetSubMenu(GetMenu(Form1->Handle()), 1);
-        SendMessageW(Form1->Handle(), WM_COMMAND, MAKEWPARAM(GetMenuItemID(sub, 0), 0), 0);
-        test::Pump();
-    }
+    // "Настройки" / "Опции...".
+    void Open() { Menu(1, 0); }
     static void Click(plat::Control* c) { SendMessageW(c->Handle(), BM_CLICK, 0, 0); }
     static void Type(plat::Control* edit, const std::wstring& text) {
         SendMessageW(edit->Handle(), EM_SETSEL, 0, -1);
         SendMessageW(edit->Handle(), WM_CLEAR, 0, 0);
         for (wchar_t c : text) SendMessageW(edit->Handle(), WM_CHAR, c, 1);
     }
-    std::wstring Here() { return Dir().substr(0, Dir().size() - 1); }
-    std::wstring settings;
 };
 
 RECT PlaceIn(HWND parent, HWND child) {

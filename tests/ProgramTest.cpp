@@ -4,7 +4,7 @@
 #include "platform/Application.h"
 #include "platform/FileUtil.h"
 #include "settings/Settings.h"
-#include "tests/UiHelper.h"
+#include "tests/ProgramFixture.h"
 #include "ui/Unit1.h"
 #include "ui/Unit2.h"
 
@@ -18,35 +18,17 @@ namespace {
 const std::string kText = "a\r\n\r\n#b\r\n";
 const std::string kDoubled = "#a\r\na\r\n\r\n#b\r\n";
 
-class ProgramTest : public test::UiTest {
+class ProgramTest : public test::ProgramFixture {
 protected:
-    void SetUp() override {
-        test::UiTest::SetUp();
-        Options = vrnl::TOptions{};
-        settings = Dir() + L"vrnl.dat";
-    }
-    // Start-up as the program does it, with the settings file in the test's folder.
-    void Start() {
-        Application.CreateForm<vrnl::TForm1>(settings);
-        Application.CreateForm<vrnl::TForm2>();
-        Form1->Show();
-        test::Pump();
-    }
     void WriteSettings(const std::string& lastDir, int rememberDir = 1) {
         test::WriteBytes(settings, "1\r\n1\r\n1\r\n" + std::to_string(rememberDir) + "\r\n1\r\nvnl\r\n" + lastDir + "\r\n");
     }
-    std::wstring Here() { return Dir().substr(0, Dir().size() - 1); }
     void Select(std::initializer_list<const wchar_t*> names) {
         for (int i = 0; i < Form1->FileListBox1->Count(); ++i)
             for (const wchar_t* n : names)
                 if (Form1->FileListBox1->Item(i) == n) Form1->FileListBox1->SetSelected(i, true);
     }
     void PressRun() { SendMessageW(Form1->BitBtn1->Handle(), BM_CLICK, 0, 0); }
-    void Menu(int top, int item) {
-        HMENU sub = GetSubMenu(GetMenu(Form1->Handle()), top);
-        SendMessageW(Form1->Handle(), WM_COMMAND, MAKEWPARAM(GetMenuItemID(sub, item), 0), 0);
-    }
-    std::wstring settings;
 };
 
 std::string Narrow(const std::wstring& s) { return test::Narrow(s); }

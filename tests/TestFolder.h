@@ -17,6 +17,8 @@ protected:
     void TearDown() override;
     // The folder with its trailing backslash.
     const std::wstring& Dir() const { return dir_; }
+    // The folder as a directory name, without it: as the lists and the system report it.
+    std::wstring Here() const { return dir_.substr(0, dir_.size() - 1); }
 
 private:
     std::wstring dir_;

@@ -1,0 +1,38 @@
+#pragma once
+// The program's two windows in the test process, with the settings file in the
+// test's own folder.
+
+#include <windows.h>
+
+#include "core/Options.h"
+#include "platform/Application.h"
+#include "tests/UiHelper.h"
+#include "ui/Unit1.h"
+#include "ui/Unit2.h"
+
+namespace test {
+
+class ProgramFixture : public UiTest {
+protected:
+    void SetUp() override {
+        UiTest::SetUp();
+        vrnl::Options = vrnl::TOptions{};
+        settings = Dir() + L"vrnl.dat";
+    }
+    // Start-up as the program does it.
+    void Start() {
+        plat::Application.CreateForm<vrnl::TForm1>(settings);
+        plat::Application.CreateForm<vrnl::TForm2>();
+        vrnl::Form1->Show();
+        Pump();
+    }
+    // Runs the command of item `item` in menu `top` of the main window.
+    void Menu(int top, int item) {
+        HMENU sub = GetSubMenu(GetMenu(vrnl::Form1->Handle()), top);
+        SendMessageW(vrnl::Form1->Handle(), WM_COMMAND, MAKEWPARAM(GetMenuItemID(sub, item), 0), 0);
+        Pump();
+    }
+    std::wstring settings;
+};
+
+}  // namespace test
