@@ -4,7 +4,8 @@
 #   wine_session_stop           stops what wine_session_start started, by process id
 
 wine_session_start() {
-  export WINEPREFIX=$1 WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree=;mshtml=;winemenubuilder.exe="
+  export WINEPREFIX=$1
+  source "$(dirname "${BASH_SOURCE[0]}")/wine-env.sh"
   # The program is made for a Russian system: code page 1251 and its fonts.
   export LC_ALL=ru_RU.UTF-8
   WINE_XVFB_PID=""
