@@ -44,6 +44,14 @@ inline const char* FindByteSse2(const char* p, const char* end, char c) {
 }
 #endif
 
+// Whether FindByte and CopyWithSlack take the SSE2 paths in this build. The 32-bit
+// program is built for every 32-bit processor, so it takes the fallbacks.
+#if defined(__SSE2__)
+inline constexpr bool kByteScanSse2 = true;
+#else
+inline constexpr bool kByteScanSse2 = false;
+#endif
+
 inline char* FindByte(char* p, char* end, char c) {
 #if defined(__SSE2__)
     return const_cast<char*>(FindByteSse2(p, end, c));

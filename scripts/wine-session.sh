@@ -18,24 +18,24 @@ wine_session_start() {
   else
     VIRTUAL=0
   fi
-  local server=/usr/lib/wine/wineserver
+  local server=$VRNL_WINESERVER
   mkdir -p "$WINEPREFIX"
   "$server" -k 2>/dev/null || true
   "$server" -w 2>/dev/null || true
   "$server" -p >/dev/null 2>&1 </dev/null
   if [ ! -f "$WINEPREFIX/system.reg" ]; then
     echo "Preparing the Wine prefix (once)..."
-    /usr/lib/wine/wine64 wineboot -i >/dev/null 2>&1 </dev/null
+    "$VRNL_WINE" wineboot -i >/dev/null 2>&1 </dev/null
   fi
   "$(dirname "${BASH_SOURCE[0]}")/wine-fonts" "$WINEPREFIX"
   # No window manager on a virtual display: Wine draws the frames itself.
   local managed=Y
   [ "$VIRTUAL" = 0 ] || managed=N
-  /usr/lib/wine/wine64 reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d $managed /f >/dev/null 2>&1 </dev/null
+  "$VRNL_WINE" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d $managed /f >/dev/null 2>&1 </dev/null
 }
 
 wine_session_stop() {
-  /usr/lib/wine/wineserver -k 2>/dev/null || true
+  "$VRNL_WINESERVER" -k 2>/dev/null || true
   [ -z "${WINE_XVFB_PID:-}" ] || kill "$WINE_XVFB_PID" 2>/dev/null || true
 }
 

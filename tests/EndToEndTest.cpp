@@ -44,7 +44,7 @@ HWND TopWindow(DWORD pid, const std::wstring& caption) {
         HWND found = nullptr;
     } s{pid, caption};
     EnumWindows(
-        [](HWND hwnd, LPARAM lp) -> BOOL {
+        [](HWND hwnd, LPARAM lp) CALLBACK -> BOOL {
             auto* s = reinterpret_cast<Search*>(lp);
             DWORD owner = 0;
             GetWindowThreadProcessId(hwnd, &owner);
@@ -66,7 +66,7 @@ HWND Child(HWND parent, const std::function<bool(HWND)>& match) {
     } s{&match};
     EnumChildWindows(
         parent,
-        [](HWND hwnd, LPARAM lp) -> BOOL {
+        [](HWND hwnd, LPARAM lp) CALLBACK -> BOOL {
             auto* s = reinterpret_cast<Search*>(lp);
             if ((*s->match)(hwnd)) {
                 s->found = hwnd;

@@ -21,7 +21,9 @@ const std::string kDoubled = "#a\r\na\r\n\r\n#b\r\n";
 class ProgramTest : public test::ProgramFixture {
 protected:
     void WriteSettings(const std::string& lastDir, int rememberDir = 1) {
-        test::WriteBytes(settings, "1\r\n1\r\n1\r\n" + std::to_string(rememberDir) + "\r\n1\r\nvnl\r\n" + lastDir + "\r\n");
+        std::string lines = "1\r\n1\r\n1\r\n";
+        lines += std::to_string(rememberDir) + "\r\n1\r\nvnl\r\n" + lastDir + "\r\n";
+        test::WriteBytes(settings, lines);
     }
     void Select(std::initializer_list<const wchar_t*> names) {
         for (int i = 0; i < Form1->FileListBox1->Count(); ++i)

@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include <cstdlib>
 #include <random>
 
 #include "platform/ByteScan.h"
@@ -301,6 +302,12 @@ void ExpectFindsLikeALoop(Finder find) {
 }
 
 TEST(TextReader, ByteFinderWordwise) { ExpectFindsLikeALoop(plat::FindByteWordwise); }
+// The build says which paths its program takes; the suite then tests those.
+TEST(TextReader, ByteScanPathIsTheBuildsOwn) {
+    const char* expected = std::getenv("VRNL_EXPECT_BYTESCAN");
+    ASSERT_NE(expected, nullptr) << "the test build sets VRNL_EXPECT_BYTESCAN";
+    EXPECT_EQ(plat::kByteScanSse2 ? "sse2" : "wordwise", std::string(expected));
+}
 #if defined(__SSE2__)
 TEST(TextReader, ByteFinderSse2) { ExpectFindsLikeALoop(plat::FindByteSse2); }
 #endif

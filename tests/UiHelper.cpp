@@ -44,7 +44,7 @@ std::vector<HWND> VisibleBoxes() {
     std::vector<HWND> boxes;
     EnumThreadWindows(
         GetCurrentThreadId(),
-        [](HWND hwnd, LPARAM lp) -> BOOL {
+        [](HWND hwnd, LPARAM lp) CALLBACK -> BOOL {
             wchar_t cls[16] = L"";
             GetClassNameW(hwnd, cls, 16);
             if (wcscmp(cls, L"#32770") == 0 && IsWindowVisible(hwnd))

@@ -247,7 +247,7 @@ TEST_F(FormTest, ClosingTheMainFormEndsTheLoopAndTerminateToo) {
     auto* main = Application.CreateForm<TestForm>();
     int closes = 0;
     main->OnClose = [&] { ++closes; };
-    SetTimer(main->Handle(), 1, 50, [](HWND hwnd, UINT, UINT_PTR id, DWORD) {
+    SetTimer(main->Handle(), 1, 50, [](HWND hwnd, UINT, UINT_PTR id, DWORD) CALLBACK {
         KillTimer(hwnd, id);
         PostMessageW(hwnd, WM_CLOSE, 0, 0);
     });
@@ -258,7 +258,7 @@ TEST_F(FormTest, ClosingTheMainFormEndsTheLoopAndTerminateToo) {
 
     auto* other = Application.CreateForm<TestForm>();
     other->OnClose = [&] { ++closes; };
-    SetTimer(other->Handle(), 1, 50, [](HWND hwnd, UINT, UINT_PTR id, DWORD) {
+    SetTimer(other->Handle(), 1, 50, [](HWND hwnd, UINT, UINT_PTR id, DWORD) CALLBACK {
         KillTimer(hwnd, id);
         Application.Terminate();
     });
