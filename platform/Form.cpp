@@ -11,6 +11,17 @@ namespace {
 constexpr wchar_t kFormClass[] = L"VrnlForm";
 constexpr UINT kFirstControlId = 1000;
 
+bool IsRadioButton(const wchar_t* className, DWORD style) {
+    const DWORD type = style & BS_TYPEMASK;
+    return lstrcmpiW(className, L"BUTTON") == 0 && (type == BS_AUTORADIOBUTTON || type == BS_RADIOBUTTON);
+}
+
+bool IsRadioButton(HWND hwnd) {
+    wchar_t cls[16] = {};
+    GetClassNameW(hwnd, cls, 16);
+    return IsRadioButton(cls, static_cast<DWORD>(GetWindowLongPtrW(hwnd, GWL_STYLE)));
+}
+
 // Without WS_CLIPCHILDREN: the form's background must show inside group boxes,
 // which do not paint their own.
 DWORD StyleOf(BorderStyle border) {
@@ -244,6 +255,12 @@ Control::Control(Container& parent, const wchar_t* className, const std::wstring
     const UINT id = kFirstControlId + static_cast<UINT>(form_.Children().size());
     // Every control is a child window of the form itself, also those of a group box:
     // notifications then all reach the form, and Tab walks them all.
+    // Consecutive radio buttons are one group for the dialog manager's arrow keys: the
+    // first of them opens it, the control after the last one closes it.
+    const bool radio = IsRadioButton(className, style);
+    const auto& siblings = form_.Children();
+    const bool afterRadio = !siblings.empty() && IsRadioButton(siblings.back()->Handle());
+    if (radio != afterRadio) style |= WS_GROUP;
     hwnd_ = CreateWindowExW(exStyle, className, text.c_str(), WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | style,
                             o.x + left, o.y + top, width, height, form_.Handle(),
                             reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
@@ -307,26 +324,53 @@ void CheckBox::OnCommand(int code) {
 
 RadioButton::RadioButton(Container& parent, const std::wstring& caption, int left, int top, int width, int height,
                          bool checked)
-    : Control(parent, L"BUTTON", caption, BS_RADIOBUTTON | WS_TABSTOP, 0, left, top, width, height), group_(parent) {
+    // No tab stop of its own: only the checked button of the group has one (SetChecked).
+    : Control(parent, L"BUTTON", caption, BS_AUTORADIOBUTTON, 0, left, top, width, height), group_(parent) {
     group_.radios.push_back(this);
-    if (checked) SendMessageW(hwnd_, BM_SETCHECK, BST_CHECKED, 0);
+    if (checked) Check();
+    else if (group_.radios.size() == 1) SetTabStop(true);  // until one of the group is checked
 }
 
 RadioButton::~RadioButton() { std::erase(group_.radios, this); }
 
 bool RadioButton::Checked() const { return SendMessageW(hwnd_, BM_GETCHECK, 0, 0) == BST_CHECKED; }
 
+void RadioButton::SetTabStop(bool on) {
+    const LONG_PTR style = GetWindowLongPtrW(hwnd_, GWL_STYLE);
+    SetWindowLongPtrW(hwnd_, GWL_STYLE, on ? style | WS_TABSTOP : style & ~static_cast<LONG_PTR>(WS_TABSTOP));
+}
+
+// This one checked and the tab stop of the group, the others unchecked.
+void RadioButton::Check() {
+    for (RadioButton* other : group_.radios) {
+        if (other == this) continue;
+        SendMessageW(other->hwnd_, BM_SETCHECK, BST_UNCHECKED, 0);
+        other->checked_ = false;
+        other->SetTabStop(false);
+    }
+    SendMessageW(hwnd_, BM_SETCHECK, BST_CHECKED, 0);
+    checked_ = true;
+    SetTabStop(true);
+}
+
 void RadioButton::SetChecked(bool checked) {
-    if (Checked() == checked) return;
-    SendMessageW(hwnd_, BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
-    if (!checked) return;
-    for (RadioButton* other : group_.radios)
-        if (other != this) SendMessageW(other->hwnd_, BM_SETCHECK, BST_UNCHECKED, 0);
+    if (checked_ == checked && Checked() == checked) return;
+    if (!checked) {
+        SendMessageW(hwnd_, BM_SETCHECK, BST_UNCHECKED, 0);
+        checked_ = false;
+        return;
+    }
+    Check();
     if (OnClick) OnClick();
 }
 
+// A click, Space, or an arrow key of the dialog manager, which moves the focus to the
+// next button of the group and clicks it. The button has checked itself already.
 void RadioButton::OnCommand(int code) {
-    if (code == BN_CLICKED) SetChecked(true);
+    if (code != BN_CLICKED) return;
+    const bool was = checked_;
+    Check();
+    if (!was && OnClick) OnClick();
 }
 
 GroupBox::GroupBox(Container& parent, const std::wstring& caption, int left, int top, int width, int height)

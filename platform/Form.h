@@ -160,12 +160,17 @@ public:
     ~RadioButton() override;
     bool Checked() const;
     // Checking unchecks the other radio buttons of the container and raises OnClick.
+    // The checked one is the group's tab stop: Tab enters the group there.
     void SetChecked(bool checked);
     std::function<void()> OnClick;
     void OnCommand(int code) override;
 
 private:
+    void Check();
+    void SetTabStop(bool on);
+
     Container& group_;
+    bool checked_ = false;
 };
 
 // A frame with a caption. As a container, its controls are placed relative to it.

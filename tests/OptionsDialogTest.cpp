@@ -76,15 +76,18 @@ TEST_F(OptionsDialogTest, TheDialogIsAsDesigned) {
     EXPECT_FALSE(Form2->Edit1->Enabled());
     EXPECT_EQ(SendMessageW(Form2->Edit1->Handle(), EM_GETLIMITTEXT, 0, 0), 3);
 
-    // Tab order, with the extension box enabled so that it takes part.
+    // Tab order, with the extension box enabled so that it takes part. The two radio
+    // buttons are one stop, at the checked one.
     Form2->Edit1->SetEnabled(true);
-    plat::Control* order[] = {Form2->Button1,      Form2->Button2,      Form2->CheckBox1, Form2->CheckBox2,
-                              Form2->RadioButton1, Form2->RadioButton2, Form2->Edit1,     Form2->CheckBox3,
-                              Form2->CheckBox4};
-    HWND tab = nullptr;
-    for (plat::Control* c : order) {
-        tab = GetNextDlgTabItem(Form2->Handle(), tab, FALSE);
-        EXPECT_EQ(tab, c->Handle()) << test::Narrow(c->Text());
+    for (plat::RadioButton* checked : {Form2->RadioButton1, Form2->RadioButton2}) {
+        checked->SetChecked(true);
+        plat::Control* order[] = {Form2->Button1, Form2->Button2,   Form2->CheckBox1, Form2->CheckBox2, checked,
+                                  Form2->Edit1,   Form2->CheckBox3, Form2->CheckBox4, Form2->Button1};
+        HWND tab = nullptr;
+        for (plat::Control* c : order) {
+            tab = GetNextDlgTabItem(Form2->Handle(), tab, FALSE);
+            EXPECT_EQ(tab, c->Handle()) << test::Narrow(c->Text());
+        }
     }
 }
 
@@ -170,6 +173,34 @@ TEST_F(OptionsDialogTest, TheRadioButtonsSwitchTheExtensionBox) {
     Click(Form2->RadioButton1);
     EXPECT_FALSE(Form2->Edit1->Enabled());
     EXPECT_FALSE(Form2->RadioButton2->Checked());
+}
+
+TEST_F(OptionsDialogTest, ArrowKeysMoveAndChooseWithinTheRadioGroup) {
+    Open();
+    Form2->RadioButton1->SetFocus();
+    const struct {
+        WPARAM key;
+        plat::RadioButton* chosen;
+        bool editEnabled;
+    } steps[] = {
+        {VK_DOWN, Form2->RadioButton2, true},
+        {VK_DOWN, Form2->RadioButton1, false},  // round within the group, never out of it
+        {VK_RIGHT, Form2->RadioButton2, true},
+        {VK_UP, Form2->RadioButton1, false},
+        {VK_LEFT, Form2->RadioButton2, true},
+    };
+    for (const auto& step : steps) {
+        test::PressKey(GetFocus(), step.key);
+        EXPECT_TRUE(step.chosen->Focused()) << test::Narrow(step.chosen->Text());
+        EXPECT_TRUE(step.chosen->Checked()) << test::Narrow(step.chosen->Text());
+        EXPECT_EQ(Form2->RadioButton1->Checked() + Form2->RadioButton2->Checked(), 1);
+        EXPECT_EQ(Form2->Edit1->Enabled(), step.editEnabled) << "the choice's own handler ran";
+    }
+    // Tab leaves the group for the extension box.
+    test::PressKey(GetFocus(), VK_TAB);
+    EXPECT_TRUE(Form2->Edit1->Focused());
+    Click(Form2->Button1);
+    EXPECT_EQ(Options.ToSource, 0) << "the arrow's choice is what OK stores";
 }
 
 TEST_F(OptionsDialogTest, EnterPressesOnlyAFocusedButtonAndEscNothing) {
