@@ -4,6 +4,7 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "platform/Application.h"
 #include "platform/FileUtil.h"
@@ -19,6 +20,12 @@ constexpr int kItemHeight = 16;
 bool LessNoCase(const std::wstring& a, const std::wstring& b) {
     return CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(), static_cast<int>(b.size()), TRUE) ==
            CSTR_LESS_THAN;
+}
+
+// The order of a sorted list box: the user's locale, case ignored.
+bool ListBoxLess(const std::wstring& a, const std::wstring& b) {
+    return CompareStringW(LOCALE_USER_DEFAULT, NORM_IGNORECASE, a.c_str(), static_cast<int>(a.size()), b.c_str(),
+                          static_cast<int>(b.size())) == CSTR_LESS_THAN;
 }
 
 wchar_t UpperChar(wchar_t c) {
@@ -343,15 +350,28 @@ FileListBox::FileListBox(Container& parent, int left, int top, int width, int he
     SendMessageW(hwnd_, LB_SETITEMHEIGHT, 0, kItemHeight);
     directory_ = FullDirectory(GetCurrentDir());
     entries_ = ReadListing();
-    for (const auto& e : entries_) SendMessageW(hwnd_, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(e.c_str()));
+    Refill();
+    EndRefill();
 }
 
 void FileListBox::SetDirectory(const std::wstring& dir) {
     const std::wstring full = FullDirectory(dir);
     EnterDirectory(full);
-    directory_ = full;
     goneReported_ = false;
-    Update();
+    if (SameFileName(full, directory_)) {
+        Update();
+        return;
+    }
+    // Another directory: what was selected, the caret and the scroll belong to the old one.
+    directory_ = full;
+    entries_ = ReadListing();
+    Refill();
+    if (Count() > 0) {
+        SendMessageW(hwnd_, LB_SETANCHORINDEX, 0, 0);
+        SendMessageW(hwnd_, LB_SETCARETINDEX, 0, FALSE);
+    }
+    SendMessageW(hwnd_, LB_SETTOPINDEX, 0, 0);
+    EndRefill();
 }
 
 void FileListBox::SetDrive(wchar_t letter) {
@@ -380,10 +400,11 @@ std::vector<std::wstring> FileListBox::ReadListing() const {
             names.push_back(fd.cFileName);
         } while (FindNextFileW(find.get(), &fd));
     }
-    std::sort(names.begin(), names.end(), LessNoCase);
-    // A file that two patterns match is listed, and so processed, once.
-    names.erase(std::unique(names.begin(), names.end(), [](const auto& a, const auto& b) { return a == b; }),
-                names.end());
+    // A file that two patterns match is listed, and so processed, once. (Names that the
+    // order takes as equal need not end up side by side, so this goes before the sort.)
+    std::unordered_set<std::wstring> seen;
+    std::erase_if(names, [&](const std::wstring& n) { return !seen.insert(n).second; });
+    std::stable_sort(names.begin(), names.end(), ListBoxLess);
     return names;
 }
 
@@ -408,24 +429,57 @@ void FileListBox::Update() {
     std::vector<std::wstring> names = ReadListing();
     if (names == entries_) return;
 
-    std::vector<std::wstring> selected;
-    for (int i = 0; i < Count(); ++i)
-        if (Selected(i)) selected.push_back(entries_[static_cast<size_t>(i)]);
+    // Put back by name what the user had: the selection, the caret with the Shift
+    // anchor, and the top line. One pass over the new entries, not one per selected entry.
+    std::vector<int> marked(static_cast<size_t>(std::max(0, static_cast<int>(SendMessageW(hwnd_, LB_GETSELCOUNT, 0, 0)))));
+    if (!marked.empty())
+        marked.resize(static_cast<size_t>(std::max<LRESULT>(
+            0, SendMessageW(hwnd_, LB_GETSELITEMS, marked.size(), reinterpret_cast<LPARAM>(marked.data())))));
+    std::unordered_set<std::wstring> selected;
+    for (int i : marked) selected.insert(Item(i));
+    const std::wstring caretName = Item(static_cast<int>(SendMessageW(hwnd_, LB_GETCARETINDEX, 0, 0)));
+    const std::wstring anchorName = Item(static_cast<int>(SendMessageW(hwnd_, LB_GETANCHORINDEX, 0, 0)));
     const int top = TopIndex();
-    const int caret = static_cast<int>(SendMessageW(hwnd_, LB_GETCARETINDEX, 0, 0));
-    const std::wstring caretName =
-        caret >= 0 && caret < Count() ? entries_[static_cast<size_t>(caret)] : std::wstring();
 
     entries_ = std::move(names);
+    Refill();
+    for (int i = 0; i < Count();) {
+        if (!selected.contains(entries_[static_cast<size_t>(i)])) {
+            ++i;
+            continue;
+        }
+        // A run of selected entries in one message.
+        int last = i;
+        while (last + 1 < Count() && selected.contains(entries_[static_cast<size_t>(last + 1)])) ++last;
+        if (last == i)
+            SendMessageW(hwnd_, LB_SETSEL, TRUE, i);
+        else
+            SendMessageW(hwnd_, LB_SELITEMRANGEEX, static_cast<WPARAM>(i), last);
+        i = last + 1;
+    }
+    const int caret = IndexOf(caretName);
+    const int anchor = IndexOf(anchorName);
+    // Selecting moves the caret and the anchor: they are put back after it.
+    if (anchor >= 0) SendMessageW(hwnd_, LB_SETANCHORINDEX, static_cast<WPARAM>(anchor), 0);
+    if (caret >= 0) SendMessageW(hwnd_, LB_SETCARETINDEX, static_cast<WPARAM>(caret), TRUE);
+    SendMessageW(hwnd_, LB_SETTOPINDEX, static_cast<WPARAM>(std::max(0, std::min(top, Count() - 1))), 0);
+    EndRefill();
+}
+
+// The entries into the (empty) list box, with drawing off until EndRefill: no flicker.
+void FileListBox::Refill() {
     SendMessageW(hwnd_, WM_SETREDRAW, FALSE, 0);
     SendMessageW(hwnd_, LB_RESETCONTENT, 0, 0);
+    SendMessageW(hwnd_, LB_INITSTORAGE, entries_.size(), 0);
     for (const auto& e : entries_) SendMessageW(hwnd_, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(e.c_str()));
-    for (size_t i = 0; i < entries_.size(); ++i) {
-        if (std::find(selected.begin(), selected.end(), entries_[i]) != selected.end())
-            SendMessageW(hwnd_, LB_SETSEL, TRUE, static_cast<LPARAM>(i));
-        if (entries_[i] == caretName) SendMessageW(hwnd_, LB_SETCARETINDEX, i, TRUE);
-    }
-    SendMessageW(hwnd_, LB_SETTOPINDEX, static_cast<WPARAM>(std::max(0, std::min(top, Count() - 1))), 0);
+}
+
+int FileListBox::IndexOf(const std::wstring& name) const {
+    const auto it = std::find(entries_.begin(), entries_.end(), name);
+    return it == entries_.end() ? -1 : static_cast<int>(it - entries_.begin());
+}
+
+void FileListBox::EndRefill() {
     SendMessageW(hwnd_, WM_SETREDRAW, TRUE, 0);
     InvalidateRect(hwnd_, nullptr, TRUE);
 }

@@ -98,15 +98,17 @@ public:
     FileListBox(Container& parent, int left, int top, int width, int height, std::wstring mask = L"*.*");
 
     const std::wstring& Directory() const { return directory_; }
-    // Moves there and re-reads (raising EInOutError, with the old entries kept, when
-    // the directory cannot be made current).
+    // Moves there and reads it afresh: nothing selected, caret and top line on the
+    // first entry (raising EInOutError, with the old entries kept, when the directory
+    // cannot be made current). The directory on view again is a re-read (Update).
     void SetDirectory(const std::wstring& dir);
     void SetDrive(wchar_t letter);
     const std::wstring& Mask() const { return mask_; }
     void SetMask(const std::wstring& mask);
 
-    // Re-reads the directory. Entries still there stay selected and the top line stays;
-    // a listing that has not changed leaves the list untouched.
+    // Re-reads the directory. Entries still there stay selected, the caret, the Shift
+    // anchor and the top line stay; a listing that has not changed leaves the list
+    // untouched.
     //
     // A directory that has gone is reported once (EInOutError); the lists are then
     // moved to its nearest existing parent (through OnDirectoryGone when set). Where
@@ -123,6 +125,9 @@ public:
 
 private:
     std::vector<std::wstring> ReadListing() const;
+    void Refill();
+    void EndRefill();
+    int IndexOf(const std::wstring& name) const;  // -1 when not listed
 
     std::wstring directory_;
     std::wstring mask_;

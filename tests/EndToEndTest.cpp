@@ -191,6 +191,46 @@ TEST_F(EndToEndTest, SelectRunConfirmAndClose) {
     EXPECT_EQ(test::ListFiles(data), (std::vector<std::wstring>{L"a.txt", L"b.txt", L"c.msg"}));
 }
 
+TEST_F(EndToEndTest, ASelectionStaysInItsFolder) {
+    CreateDirectoryW((data + L"sub").c_str(), nullptr);
+    test::WriteBytes(data + L"sub\\a.txt", kText);
+    Varnel app(exe, data);
+    ASSERT_NE(app.main, nullptr);
+    app.Select({L"a.txt"});
+
+    // Open "sub" in the directory list: highlight it, then Enter.
+    HWND dirs = Child(app.main, [](HWND h) {
+        return ClassOf(h) == L"ListBox" && (GetWindowLongW(h, GWL_STYLE) & LBS_OWNERDRAWFIXED);
+    });
+    ASSERT_NE(dirs, nullptr);
+    const int n = static_cast<int>(SendMessageW(dirs, LB_GETCOUNT, 0, 0));
+    int sub = -1;
+    for (int i = 0; i < n; ++i) {
+        wchar_t item[MAX_PATH] = L"";
+        SendMessageW(dirs, LB_GETTEXT, i, reinterpret_cast<LPARAM>(item));
+        if (std::wstring(item) == L"sub") sub = i;
+    }
+    ASSERT_GE(sub, 0);
+    SendMessageW(dirs, LB_SETCURSEL, sub, 0);
+    PostMessageW(dirs, WM_KEYDOWN, VK_RETURN, 1);
+    HWND files = app.FileList();
+    ASSERT_TRUE(WaitFor([&] { return SendMessageW(files, LB_GETCOUNT, 0, 0) == 1; })) << "sub on view";
+    EXPECT_EQ(SendMessageW(files, LB_GETSELCOUNT, 0, 0), 0);
+
+    // The button, pressed there, finds nothing to do: no question, no file touched. (Were
+    // a question asked, the press would not return in time; it is answered then, so
+    // that the harm shows.)
+    DWORD_PTR ignored;
+    const bool returned = SendMessageTimeoutW(ChildWithText(app.main, L"Дублировать строки"), BM_CLICK, 0, 0,
+                                              SMTO_NORMAL, 3000, &ignored) != 0;
+    EXPECT_TRUE(returned) << "a question was asked";
+    if (!returned) ConfirmWithOk(app, L"Дублировать строки в выделенном файле ?");
+    PostMessageW(app.main, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(app.Ended());
+    EXPECT_EQ(test::ReadBytes(data + L"sub\\a.txt"), kText);
+    EXPECT_EQ(test::ReadBytes(data + L"a.txt"), kText);
+}
+
 TEST_F(EndToEndTest, OptionsChangedInTheDialogTakeEffectAndSurviveARestart) {
     {
         Varnel app(exe, data);

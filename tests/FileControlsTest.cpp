@@ -1,6 +1,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -126,6 +127,73 @@ TEST_F(FileControlsTest, AReReadKeepsTheSelectionAndTheTopLine) {
         if (list.Selected(i)) selected.push_back(list.Item(i));
     EXPECT_EQ(selected, (std::vector<std::wstring>{L"f130.txt"}));
     EXPECT_EQ(list.TopIndex(), top);
+}
+
+TEST_F(FileControlsTest, AReReadKeepsTheCaretAndTheShiftAnchorWhereTheUserLeftThem) {
+    for (int i = 0; i < 40; ++i) test::WriteBytes(L"f" + std::to_wstring(100 + i) + L".txt", "x");
+    plat::FileListBox list(*form, 288, 8, 217, 241);
+    list.SetMask(L"*.txt");
+    form->Show();
+    list.SetSelected(3, true);
+    list.SetSelected(30, true);
+    // The user's last click was on f110: caret and anchor there.
+    SendMessageW(list.Handle(), LB_SETANCHORINDEX, 10, 0);
+    SendMessageW(list.Handle(), LB_SETCARETINDEX, 10, FALSE);
+
+    test::WriteBytes(L"f000.txt", "new");  // every entry one down
+    list.Update();
+    ASSERT_EQ(list.Item(11), L"f110.txt");
+    EXPECT_EQ(SendMessageW(list.Handle(), LB_GETCARETINDEX, 0, 0), 11);
+    EXPECT_EQ(SendMessageW(list.Handle(), LB_GETANCHORINDEX, 0, 0), 11);
+
+    // Shift+Down then selects from f110 on.
+    list.SetFocus();
+    BYTE keys[256];
+    GetKeyboardState(keys);
+    keys[VK_SHIFT] = 0x80;
+    SetKeyboardState(keys);
+    test::PressKey(list.Handle(), VK_DOWN);
+    keys[VK_SHIFT] = 0;
+    SetKeyboardState(keys);
+    std::vector<std::wstring> selected;
+    for (int i = 0; i < list.Count(); ++i)
+        if (list.Selected(i)) selected.push_back(list.Item(i));
+    EXPECT_EQ(selected, (std::vector<std::wstring>{L"f110.txt", L"f111.txt"}));
+}
+
+TEST_F(FileControlsTest, TheFileListIsInTheOrderOfASortedListBox) {
+    const std::vector<std::wstring> names = {
+        L"Ёжик.txt", L"архив.txt", L"Архив2.txt", L"ёлка.txt", L"Жук.txt", L"ель.txt", L"Яма.txt",
+        L"_under.txt", L"alpha.txt", L"Beta.txt", L"beta2.txt", L"Zeta.txt", L"10.txt", L"9.txt",
+        L"~tilde.txt", L"-dash.txt", L"#hash.txt", L"(paren).txt", L"mixed Ёe.txt"};
+    for (const auto& n : names) test::WriteBytes(n, "x");
+    plat::FileListBox list(*form, 288, 8, 217, 241, L"*.txt");
+
+    // What Windows' own sorted list box makes of the same names.
+    HWND sorted = CreateWindowExW(0, L"LISTBOX", L"", WS_CHILD | LBS_SORT | LBS_HASSTRINGS, 0, 0, 10, 10,
+                                  form->Handle(), nullptr, GetModuleHandleW(nullptr), nullptr);
+    for (const auto& n : names) SendMessageW(sorted, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(n.c_str()));
+    std::vector<std::wstring> expected;
+    for (int i = 0; i < static_cast<int>(names.size()); ++i) {
+        wchar_t item[MAX_PATH] = L"";
+        SendMessageW(sorted, LB_GETTEXT, i, reinterpret_cast<LPARAM>(item));
+        expected.push_back(item);
+    }
+    DestroyWindow(sorted);
+    EXPECT_EQ(Entries(list), expected);
+
+    // And what a person expects of it, whatever the locale.
+    const auto at = [&](const wchar_t* n) {
+        const auto e = Entries(list);
+        return std::find(e.begin(), e.end(), n) - e.begin();
+    };
+    EXPECT_LT(at(L"архив.txt"), at(L"Ёжик.txt"));
+    EXPECT_LT(at(L"ель.txt"), at(L"Жук.txt"));
+    EXPECT_LT(at(L"Ёжик.txt"), at(L"Жук.txt"));
+    EXPECT_LT(at(L"_under.txt"), at(L"alpha.txt"));
+    EXPECT_LT(at(L"alpha.txt"), at(L"Beta.txt"));
+    EXPECT_LT(at(L"Beta.txt"), at(L"beta2.txt"));
+    EXPECT_LT(at(L"Zeta.txt"), at(L"архив.txt"));
 }
 
 TEST_F(FileControlsTest, AGoneDirectoryIsReportedOnceAndTheListMovesUp) {

@@ -303,6 +303,129 @@ TEST_F(ProgramTest, AFolderOnViewThatGoesIsReportedOnceAndTheBrowserMovesUp) {
     EXPECT_EQ(Form1->FileListBox1->Item(0), L"up.txt");
 }
 
+// ---- A selection belongs to its folder ------------------------------------------------
+
+// Both folders hold alpha.txt and enough files to scroll; alpha.txt is selected, the
+// list scrolled down and the caret set in the first one, then `move` takes the browser
+// to the other. It arrives fresh there, and a run touches nothing.
+class ProgramMoveTest : public ProgramTest {
+protected:
+    static std::wstring In(const std::wstring& folder, const std::wstring& name) {
+        return folder.back() == L'\\' ? folder + name : folder + L"\\" + name;
+    }
+    static std::vector<std::wstring> Names() {
+        std::vector<std::wstring> names{L"alpha.txt"};
+        for (int i = 0; i < 40; ++i) names.push_back(L"f" + std::to_wstring(100 + i) + L".txt");
+        return names;
+    }
+    void Fill(const std::wstring& folder) {
+        CreateDirectoryW(folder.c_str(), nullptr);
+        for (const auto& name : Names()) test::WriteBytes(In(folder, name), kText);
+    }
+    void SelectAndScroll() {
+        Options.ConfirmRun = 0;
+        Select({L"alpha.txt", L"f120.txt"});
+        SendMessageW(List(), LB_SETCARETINDEX, 30, FALSE);
+        SendMessageW(List(), LB_SETTOPINDEX, 20, 0);
+        ASSERT_GT(Form1->FileListBox1->TopIndex(), 0);
+    }
+    void ExpectFreshIn(const std::wstring& folder) {
+        EXPECT_EQ(Form1->FileListBox1->Directory(), folder);
+        ASSERT_EQ(Form1->FileListBox1->Item(0), L"alpha.txt");
+        EXPECT_EQ(SendMessageW(List(), LB_GETSELCOUNT, 0, 0), 0) << "nothing selected";
+        EXPECT_EQ(SendMessageW(List(), LB_GETCARETINDEX, 0, 0), 0);
+        EXPECT_EQ(SendMessageW(List(), LB_GETANCHORINDEX, 0, 0), 0);
+        EXPECT_EQ(Form1->FileListBox1->TopIndex(), 0);
+        PressRun();
+        EXPECT_EQ(test::ReadBytes(In(folder, L"alpha.txt")), kText) << "a run touches no file";
+        EXPECT_EQ(test::ReadBytes(In(folder, L"f120.txt")), kText);
+    }
+    HWND List() { return Form1->FileListBox1->Handle(); }
+};
+
+TEST_F(ProgramMoveTest, OpeningAnotherFolderStartsTheFileListFresh) {
+    Fill(Here());
+    Fill(Here() + L"\\sub");
+    Start();
+    SelectAndScroll();
+    int sub = -1;
+    for (int i = 0; i < Form1->DirectoryListBox1->Count(); ++i)
+        if (Form1->DirectoryListBox1->ItemText(i) == L"sub") sub = i;
+    ASSERT_GE(sub, 0);
+    Form1->DirectoryListBox1->OpenItem(sub);
+    ExpectFreshIn(Here() + L"\\sub");
+}
+
+TEST_F(ProgramMoveTest, AFolderWithTheSameListingStillStartsFresh) {
+    Fill(Here() + L"\\one");
+    Fill(Here() + L"\\two");
+    WriteSettings(Narrow(Here()) + "\\one");
+    Start();
+    SelectAndScroll();
+    Form1->DirectoryListBox1->SetDirectory(Here() + L"\\two");
+    ExpectFreshIn(Here() + L"\\two");
+}
+
+TEST_F(ProgramMoveTest, AnotherDriveStartsTheFileListFresh) {
+    // The test session maps S: to a folder of its own.
+    if (!test::Exists(L"S:\\vrnl-removable")) GTEST_SKIP() << "drive S: of the test session is not there";
+    Fill(Here());
+    Fill(L"S:\\");
+    Start();
+    SelectAndScroll();
+    // Wine lists no drive that was mapped after it started, so S: is set, not chosen.
+    Form1->DriveComboBox1->SetDrive(L'S');
+    ExpectFreshIn(L"S:\\");
+    for (const auto& name : Names()) DeleteFileW(In(L"S:\\", name).c_str());
+}
+
+TEST_F(ProgramMoveTest, ARestoredLastDirStartsTheFileListFresh) {
+    Fill(Here());
+    Fill(Here() + L"\\last");
+    WriteSettings(Narrow(Here()) + "\\last", 0);  // not at start-up: the test restores it by hand
+    Start();
+    SelectAndScroll();
+    Options.RememberDir = 1;
+    Form1->RestoreLastDir();
+    ExpectFreshIn(Here() + L"\\last");
+}
+
+TEST_F(ProgramMoveTest, AVanishedFolderSendsTheListsFreshToItsParent) {
+    Fill(Here());
+    CreateDirectoryW(L"sub", nullptr);
+    test::WriteBytes(L"sub\\alpha.txt", kText);
+    WriteSettings(Narrow(Here()) + "\\sub");
+    Start();
+    Options.ConfirmRun = 0;
+    Select({L"alpha.txt"});
+    SetCurrentDirectoryW(Dir().c_str());
+    DeleteFileW(L"sub\\alpha.txt");
+    RemoveDirectoryW(L"sub");
+    {
+        test::BoxWatcher watcher(test::Answer::Enter);
+        RedrawWindow(Form1->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+        ASSERT_TRUE(test::WaitUntil([&] { return watcher.boxes > 0; }, 2000));
+    }
+    ExpectFreshIn(Here());
+}
+
+TEST_F(ProgramMoveTest, ARepaintOfTheSameFolderKeepsSelectionCaretAndTopLine) {
+    Fill(Here());
+    Start();
+    SelectAndScroll();
+    const int top = Form1->FileListBox1->TopIndex();
+    test::WriteBytes(L"zzz.txt", kText);  // listed last: the others keep their places
+    RedrawWindow(Form1->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    ASSERT_EQ(Form1->FileListBox1->Item(Form1->FileListBox1->Count() - 1), L"zzz.txt") << "re-read";
+    EXPECT_EQ(SendMessageW(List(), LB_GETSELCOUNT, 0, 0), 2);
+    EXPECT_EQ(SendMessageW(List(), LB_GETCARETINDEX, 0, 0), 30);
+    EXPECT_EQ(Form1->FileListBox1->TopIndex(), top);
+    PressRun();
+    EXPECT_EQ(test::ReadBytes(L"alpha.txt"), kDoubled);
+    EXPECT_EQ(test::ReadBytes(L"f120.txt"), kDoubled);
+    EXPECT_EQ(test::ReadBytes(L"f121.txt"), kText);
+}
+
 // ---- The end ----------------------------------------------------------------------
 
 TEST_F(ProgramTest, ClosingTheWindowSavesTheSettings) {
