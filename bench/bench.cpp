@@ -4,6 +4,8 @@
 //   vrnl_bench throughput DIR  generated text: both modes and the floor
 //   vrnl_bench batch DIR       the batch run on 10,000 small files, and copying them
 //   vrnl_bench longline DIR    one 1 GiB line: time and peak working set
+//   vrnl_bench filelist DIR    re-reads of a file list of DIR\list5000 and DIR\list10000
+//                              (folders the caller fills), every entry selected
 //
 // Prints "key value" lines; scripts/bench turns them into the table.
 
@@ -19,6 +21,9 @@
 #include "core/BatchRun.h"
 #include "core/DoubleFile.h"
 #include "core/Options.h"
+#include "platform/Application.h"
+#include "platform/FileControls.h"
+#include "platform/Form.h"
 #include "platform/TextFile.h"
 
 namespace {
@@ -224,11 +229,50 @@ int LongLine(const std::wstring& dir) {
     return 0;
 }
 
+class ListForm : public plat::Form {
+public:
+    ListForm() : plat::Form(L"Bench", 513, 330, plat::BorderStyle::Single) {}
+};
+
+// One re-read of a list whose every entry is selected: of the folder as it is, and of
+// the folder with one new file, which puts the selection back. Best of five each.
+void FileListRereads(ListForm& form, const std::wstring& folder, const char* key) {
+    SetCurrentDirectoryW(folder.c_str());
+    plat::FileListBox list(form, 288, 8, 217, 241, L"*.txt");
+    SendMessageW(list.Handle(), LB_SETSEL, TRUE, -1);
+    double same = 1e9, changed = 1e9;
+    for (int round = 0; round < 5; ++round) {
+        double t0 = Now();
+        list.Update();
+        same = std::min(same, Now() - t0);
+        HANDLE h = CreateFileW(L"new.txt", GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        CloseHandle(h);
+        t0 = Now();
+        list.Update();
+        changed = std::min(changed, Now() - t0);
+        DeleteFileW(L"new.txt");
+        list.Update();
+        SendMessageW(list.Handle(), LB_SETSEL, TRUE, -1);
+    }
+    std::printf("%s_entries %d\n", key, list.Count());
+    Report((std::string(key) + "_same_s").c_str(), same);
+    Report((std::string(key) + "_new_s").c_str(), changed);
+}
+
+int FileList(const std::wstring& dir) {
+    plat::Application.Initialize();
+    ListForm form;
+    form.Show();
+    FileListRereads(form, dir + L"\\list5000", "list5000");
+    FileListRereads(form, dir + L"\\list10000", "list10000");
+    return 0;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
     if (argc != 3) {
-        std::fprintf(stderr, "usage: vrnl_bench throughput|batch|longline DIR\n");
+        std::fprintf(stderr, "usage: vrnl_bench throughput|batch|longline|filelist DIR\n");
         return 2;
     }
     std::wstring mode = argv[1];
@@ -236,6 +280,7 @@ int wmain(int argc, wchar_t** argv) {
         if (mode == L"throughput") return Throughput(argv[2]);
         if (mode == L"batch") return Batch(argv[2]);
         if (mode == L"longline") return LongLine(argv[2]);
+        if (mode == L"filelist") return FileList(argv[2]);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "failed: %s\n", e.what());
         return 1;
