@@ -5,6 +5,7 @@
 #include "core/Options.h"
 #include "core/TempFile.h"
 #include "platform/FileUtil.h"
+#include "platform/IoError.h"
 #include "platform/TextFile.h"
 
 namespace vrnl {
@@ -99,6 +100,10 @@ std::wstring SiblingName(const std::wstring& fileName, const std::wstring& ext) 
 
 void DoubleFile(const std::wstring& FileName) {
     if (FileName.empty()) return;
+    // Every Win32 call would cut a name at a NUL, or take ":" for a stream: a bad
+    // extension could name (and replace) another file than the sibling.
+    if (!IsOn(Options.ToSource) && !IsValidExtension(Options.OutExt.str()))
+        throw plat::EInOutError(ERROR_INVALID_NAME);
 
     plat::TextReader in;
     in.Open(FileName);

@@ -13,4 +13,10 @@ void SetDefaultOptions() {
     Options.OutExt = L"vnl";
 }
 
+bool IsValidExtension(std::wstring_view ext) {
+    for (wchar_t c : ext)
+        if (c < 0x20 || std::wstring_view(L"<>:\"/\\|?*").find(c) != std::wstring_view::npos) return false;
+    return true;
+}
+
 }  // namespace vrnl

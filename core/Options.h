@@ -48,4 +48,8 @@ extern TOptions Options;
 // The defaults: all five flags on, OutExt "vnl". LastDir is left as it is.
 void SetDefaultOptions();
 
+// Whether `ext` can stand after the dot of a file name: Windows refuses a NUL, any
+// other control character and each of < > : " / \ | ? * there.
+bool IsValidExtension(std::wstring_view ext);
+
 }  // namespace vrnl

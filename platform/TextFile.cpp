@@ -133,6 +133,21 @@ void TextReader::ReadLine(std::string& line) {
     }
 }
 
+bool TextReader::ReadLine(std::string& line, std::size_t limit) {
+    line.clear();
+    bool fits = true;
+    bool done = false;
+    while (!done) {
+        std::string_view piece = ReadLinePiece(done);
+        if (piece.size() > limit - line.size()) {
+            piece = piece.substr(0, limit - line.size());
+            fits = false;
+        }
+        line.append(piece);
+    }
+    return fits;
+}
+
 bool TextReader::Eof() {
     if (!Ready()) return true;
     if (pos_ < end_) return false;

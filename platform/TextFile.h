@@ -38,6 +38,9 @@ public:
 
     // Reads the next line without its line end; past the end, an empty line.
     void ReadLine(std::string& line);
+    // The same in bounded memory: a line longer than `limit` bytes is read past whole,
+    // `line` keeps its first `limit` bytes, and the result is false.
+    bool ReadLine(std::string& line, std::size_t limit);
 
     // For lines of any length in bounded memory: the next piece of the current line,
     // valid until the next call, with kCopySlack readable bytes after it. `lineDone` tells whether the line (and its line end)

@@ -33,21 +33,31 @@ void WriteSettings(const std::wstring& path, const std::wstring& currentDir) {
 
 std::wstring SettingsPath() { return plat::ExtractFilePath(plat::ExecutablePath()) + L"vrnl.dat"; }
 
+namespace {
+
+// Starts a text written in UTF-8: the byte order mark, which no path (a drive letter
+// first) or extension begins with in the ANSI code pages we meet.
+constexpr std::string_view kUtf8Marker = "\xEF\xBB\xBF";
+
+// The longest line a valid value makes: a path of 32,767 UTF-16 units, each at most
+// three bytes of UTF-8, behind the marker. A longer line is a bad one.
+constexpr std::size_t kMaxLineBytes = kUtf8Marker.size() + 3 * 32767;
+
+}  // namespace
+
 std::string EncodeSettingText(const std::wstring& text) {
-    // UTF-8 as the ANSI code page takes every text (and allows no lossiness test).
-    if (GetACP() == CP_UTF8) return plat::ToUtf8(text);
     bool lossy = false;
-    std::string ansi = plat::ToCodePage(CP_ACP, text, &lossy);
-    return lossy ? plat::ToUtf8(text) : ansi;
+    // UTF-8 as the ANSI code page takes every text as it is.
+    std::string ansi = GetACP() == CP_UTF8 ? plat::ToUtf8(text) : plat::ToCodePage(CP_ACP, text, &lossy);
+    // ANSI where the code page holds the text, unless its bytes would read as the marker.
+    if (!lossy && !ansi.starts_with(kUtf8Marker)) return ansi;
+    return std::string(kUtf8Marker) + plat::ToUtf8(text);
 }
 
-std::wstring DecodeSettingText(const std::string& bytes) {
-    std::wstring text;
-    bool high = false;
-    for (unsigned char c : bytes) high |= c > 127;
-    if (high && plat::FromCodePage(CP_UTF8, bytes, text, true)) return text;
-    plat::FromCodePage(CP_ACP, bytes, text);
-    return text;
+bool DecodeSettingText(const std::string& bytes, std::wstring& text) {
+    if (bytes.starts_with(kUtf8Marker))
+        return plat::FromCodePage(CP_UTF8, std::string_view(bytes).substr(kUtf8Marker.size()), text, true);
+    return plat::FromCodePage(CP_ACP, bytes, text);
 }
 
 bool LoadSettings(const std::wstring& path) {
@@ -58,9 +68,10 @@ bool LoadSettings(const std::wstring& path) {
     in.Open(path);
     std::string line;
     // Each read is checked; the first failure stops the reading and keeps the rest at
-    // their defaults.
+    // their defaults. A line too long for any value is read past, and is a bad line.
+    bool fits = true;
     auto next = [&] {
-        in.ReadLine(line);
+        fits = in.ReadLine(line, kMaxLineBytes);
         return in.IOResult() == 0;
     };
     Flag* const flags[] = {&Options.SkipEmpty, &Options.SkipHashed, &Options.ToSource, &Options.RememberDir,
@@ -71,8 +82,13 @@ bool LoadSettings(const std::wstring& path) {
         if (line == "1") *flag = 1;
         if (line == "0") *flag = 0;
     }
-    if (ok && (ok = next()) && !line.empty()) Options.OutExt = DecodeSettingText(line);
-    if (ok && next() && !line.empty()) Options.LastDir = DecodeSettingText(line);
+    std::wstring text;
+    if (ok && (ok = next()) && fits && !line.empty() && DecodeSettingText(line, text)) {
+        // What cannot stand in a file name keeps "vnl", as any other bad line keeps its default.
+        const ShortString3 ext(text);
+        if (IsValidExtension(ext.str())) Options.OutExt = ext;
+    }
+    if (ok && next() && fits && !line.empty() && DecodeSettingText(line, text)) Options.LastDir = text;
     in.Close();
     return true;
 }

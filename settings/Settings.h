@@ -4,7 +4,8 @@
 //   6    OutExt, its 0 to 3 characters
 //   7    LastDir, a full path
 // Texts are in the system's ANSI code page, as older files are; one that code page
-// cannot hold is written as UTF-8.
+// cannot hold is written as UTF-8 behind a byte order mark. A line without the mark
+// is always ANSI, so every text reads back as it was written.
 
 #include <string>
 
@@ -14,9 +15,10 @@ namespace vrnl {
 std::wstring SettingsPath();
 
 // Gives the options their defaults, then takes what the file says: only exactly "1"
-// or "0" sets a flag, a non-empty line 6 gives OutExt (its first three characters),
-// a non-empty line 7 gives LastDir. Anything odd, missing or unreadable leaves the
-// default; nothing is ever raised. Returns whether the file exists.
+// or "0" sets a flag, a non-empty line 6 gives OutExt (its first three characters,
+// when they can stand in a file name), a non-empty line 7 gives LastDir. Anything
+// odd, missing, unreadable or longer than any value leaves the default, in bounded
+// memory; nothing is ever raised. Returns whether the file exists.
 bool LoadSettings(const std::wstring& path);
 
 // The exit save: LastDir becomes `currentDir`, and the file is written. Silent: it
@@ -27,8 +29,9 @@ void SaveSettings(const std::wstring& path, const std::wstring& currentDir);
 // Either way the file is replaced whole or not at all.
 void SaveSettingsChecked(const std::wstring& path, const std::wstring& currentDir);
 
-// A settings text as bytes and back (ANSI, or UTF-8 where ANSI cannot hold it).
+// A settings text as bytes and back (ANSI, or the mark and UTF-8 where ANSI cannot
+// hold it). Decoding fails on a marked line that is not valid UTF-8.
 std::string EncodeSettingText(const std::wstring& text);
-std::wstring DecodeSettingText(const std::string& bytes);
+bool DecodeSettingText(const std::string& bytes, std::wstring& text);
 
 }  // namespace vrnl

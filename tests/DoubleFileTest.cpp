@@ -231,6 +231,32 @@ TEST_F(IoErrorsTest, AMissingFileIsCode2AndLeavesNothing) {
     EXPECT_TRUE(test::ListFiles(Dir()).empty());
 }
 
+// Whatever the options hold, a bad extension names no file: it is refused with 123
+// before anything is created or written. "f.a" would be the file that "f.a\0b" names
+// to every Win32 call, and "f.a:b" a stream of it.
+TEST_F(IoErrorsTest, AnExtensionThatCannotBeInAFileNameIsRefused) {
+    const std::wstring bad[] = {L"a\0b"s, L"a\x01", L"\t", L"a:b", L"<", L">", L"\"", L"/", L"\\", L"|", L"?", L"*"};
+    for (const std::wstring& ext : bad) {
+        test::WriteBytes(L"f.txt", "x\r\n");
+        test::WriteBytes(L"f.a", "mine\r\n");
+        Options.ToSource = 0;
+        Options.OutExt = ext;
+        try {
+            DoubleFile(L"f.txt");
+            ADD_FAILURE() << "no exception for extension " << test::Narrow(ext);
+        } catch (const plat::EInOutError& e) {
+            EXPECT_EQ(e.ErrorCode, 123) << test::Narrow(ext);
+        }
+        EXPECT_EQ(test::ReadBytes(L"f.txt"), "x\r\n");
+        EXPECT_EQ(test::ReadBytes(L"f.a"), "mine\r\n");
+        EXPECT_EQ(test::ListFiles(Dir()), (std::vector<std::wstring>{L"f.a", L"f.txt"})) << test::Narrow(ext);
+    }
+    // In place, the extension plays no part.
+    Options.ToSource = 1;
+    EXPECT_EQ(Run(L"f.txt"), 0);
+    EXPECT_EQ(test::ReadBytes(L"f.txt"), "#x\r\nx\r\n");
+}
+
 TEST_F(IoErrorsTest, AFileOpenInAnotherWriterIsCode32) {
     test::WriteBytes(L"busy.txt", "b\r\n");
     test::HeldFile editor(Dir() + L"busy.txt", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE);

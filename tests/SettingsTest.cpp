@@ -1,4 +1,5 @@
 #include <windows.h>
+#include <psapi.h>
 
 #include <cstdlib>
 
@@ -7,6 +8,7 @@
 #include "settings/Settings.h"
 #include "tests/TestFolder.h"
 
+using namespace std::string_literals;
 using vrnl::Options;
 
 namespace {
@@ -71,7 +73,20 @@ INSTANTIATE_TEST_SUITE_P(
         LoadCase{"LoneCrLines", "0\r0\r0\r0\r0\rab\rC:\\y\r", {{0, 0, 0, 0, 0}, L"ab", L"C:\\y"}},
         LoadCase{"LinesAfterTheSeventhIgnored", "1\r\n1\r\n1\r\n1\r\n1\r\nvnl\r\nC:\\a\r\nC:\\b\r\n0\r\n",
                  {{1, 1, 1, 1, 1}, L"vnl", L"C:\\a"}},
-        LoadCase{"EmptyFile", "", {{1, 1, 1, 1, 1}, L"vnl", L""}}),
+        LoadCase{"EmptyFile", "", {{1, 1, 1, 1, 1}, L"vnl", L""}},
+        // A line 6 that cannot be an extension keeps "vnl"; the lines after it still count.
+        LoadCase{"NulOnLine6", "0\r\n0\r\n0\r\n0\r\n0\r\na\0b\r\nC:\\d\r\n"s, {{0, 0, 0, 0, 0}, L"vnl", L"C:\\d"}},
+        LoadCase{"ControlCharacterOnLine6", "0\r\n0\r\n0\r\n0\r\n0\r\na\x01" "b\r\nC:\\d\r\n",
+                 {{0, 0, 0, 0, 0}, L"vnl", L"C:\\d"}},
+        LoadCase{"TabOnLine6", "0\r\n0\r\n0\r\n0\r\n0\r\n\tx\r\nC:\\d\r\n", {{0, 0, 0, 0, 0}, L"vnl", L"C:\\d"}},
+        LoadCase{"ColonOnLine6", "0\r\n0\r\n0\r\n0\r\n0\r\na:b\r\nC:\\d\r\n", {{0, 0, 0, 0, 0}, L"vnl", L"C:\\d"}},
+        LoadCase{"NameCharactersOnLine6", "0\r\n0\r\n0\r\n0\r\n0\r\nx<>\r\n", {{0, 0, 0, 0, 0}, L"vnl", L""}},
+        LoadCase{"BackslashOnLine6", "0\r\n0\r\n0\r\n0\r\n0\r\n..\\\r\n", {{0, 0, 0, 0, 0}, L"vnl", L""}},
+        LoadCase{"WildcardsOnLine6", "0\r\n0\r\n0\r\n0\r\n0\r\n*?|\r\n", {{0, 0, 0, 0, 0}, L"vnl", L""}},
+        LoadCase{"SlashAndQuoteOnLine6", "0\r\n0\r\n0\r\n0\r\n0\r\n/\"\r\n", {{0, 0, 0, 0, 0}, L"vnl", L""}},
+        // Only the three characters that become OutExt matter.
+        LoadCase{"ABadCharacterPastTheThird", "0\r\n0\r\n0\r\n0\r\n0\r\nbak*\r\n", {{0, 0, 0, 0, 0}, L"bak", L""}},
+        LoadCase{"DotsAndSpacesAreNames", "0\r\n0\r\n0\r\n0\r\n0\r\na.b\r\n", {{0, 0, 0, 0, 0}, L"a.b", L""}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SettingsTest, NoFileGivesTheDefaultsAndSaysSo) {
@@ -188,17 +203,61 @@ protected:
 TEST_F(SettingsEncodingTest, ACyrillicLastDirIsWrittenInTheCodePageThatHoldsIt) {
     vrnl::SetDefaultOptions();
     vrnl::SaveSettingsChecked(path, cyrillic);
-    const std::string expected = GetACP() == 1251 ? in1251 : inUtf8;
+    const std::string expected = GetACP() == 1251 ? in1251 : GetACP() == CP_UTF8 ? inUtf8 : "\xEF\xBB\xBF" + inUtf8;
     EXPECT_EQ(test::ReadBytes(path), "1\r\n1\r\n1\r\n1\r\n1\r\nvnl\r\n" + expected + "\r\n") << "code page " << GetACP();
     Options = vrnl::TOptions{};
     vrnl::LoadSettings(path);
     EXPECT_EQ(Options.LastDir, cyrillic);
 }
 
-TEST_F(SettingsEncodingTest, AUtf8LastDirReadsOnAnyCodePage) {
-    test::WriteBytes(path, "1\r\n1\r\n1\r\n1\r\n1\r\nvnl\r\n" + inUtf8 + "\r\n");
+TEST_F(SettingsEncodingTest, AMarkedUtf8LastDirReadsOnAnyCodePage) {
+    test::WriteBytes(path, "1\r\n1\r\n1\r\n1\r\n1\r\nvnl\r\n\xEF\xBB\xBF" + inUtf8 + "\r\n");
     vrnl::LoadSettings(path);
     EXPECT_EQ(Options.LastDir, cyrillic);
+}
+
+TEST_F(SettingsEncodingTest, AMarkedLineThatIsNotUtf8IsABadLine) {
+    test::WriteBytes(path, "1\r\n1\r\n1\r\n1\r\n1\r\n\xEF\xBB\xBF\xFF\r\n\xEF\xBB\xBF" "C:\\\xC0\r\n");
+    vrnl::LoadSettings(path);
+    EXPECT_EQ(Options.OutExt.str(), L"vnl");
+    EXPECT_EQ(Options.LastDir, L"");
+}
+
+// Texts that are valid UTF-8 too are still read in the ANSI code page: "Лё" is CB B8
+// in code page 1251, which is also the UTF-8 of one other character.
+TEST_F(SettingsEncodingTest, AnUnmarkedLineIsAlwaysAnsi) {
+    if (GetACP() != 1251) GTEST_SKIP() << "needs the Russian code page 1251; the ru_RU entry runs it";
+    test::WriteBytes(path, "1\r\n1\r\n1\r\n1\r\n1\r\n\xCB\xB8\r\nC:\\\xCB\xB8\r\n");
+    vrnl::LoadSettings(path);
+    EXPECT_EQ(Options.OutExt.str(), L"Лё");
+    EXPECT_EQ(Options.LastDir, L"C:\\Лё");
+}
+
+// Every text the program may hold comes back as it went, in whatever code page.
+TEST_F(SettingsEncodingTest, EveryTextReadsBackAsItWasWritten) {
+    const std::wstring longPath = L"C:\\" + std::wstring(140, L'д') + L"\\" + std::wstring(140, L'z');
+    const struct {
+        const wchar_t* ext;
+        std::wstring dir;
+    } cases[] = {
+        {L"Лё", L"C:\\Лё"},
+        {L"ёж", L"C:\\Ёжик"},
+        {L"日本", L"C:\\日本語\\フォルダ"},
+        {L"\U0001F4C1", L"C:\\\U0001F4C1 files"},  // an emoji: two UTF-16 units
+        {L"éЖ", L"C:\\Data\\Ёжик-日本-é-\U0001F600"},
+        {L"п»ї", L"C:\\п»ї"},  // in code page 1251 the bytes of the UTF-8 mark
+        {L"\uFEFF", L"\uFEFF\\x"},
+        {L"abc", longPath},
+    };
+    for (const auto& c : cases) {
+        vrnl::SetDefaultOptions();
+        Options.OutExt = c.ext;
+        vrnl::SaveSettingsChecked(path, c.dir);
+        Options = vrnl::TOptions{};
+        vrnl::LoadSettings(path);
+        EXPECT_EQ(Options.OutExt.str(), c.ext) << test::Narrow(c.dir) << ", code page " << GetACP();
+        EXPECT_EQ(Options.LastDir, c.dir) << test::Narrow(c.dir) << ", code page " << GetACP();
+    }
 }
 
 TEST_F(SettingsEncodingTest, AnAnsiLastDirReadsInTheAnsiCodePage) {
@@ -210,7 +269,64 @@ TEST_F(SettingsEncodingTest, AnAnsiLastDirReadsInTheAnsiCodePage) {
 
 TEST_F(SettingsEncodingTest, PlainAsciiIsTheSameInEveryEncoding) {
     EXPECT_EQ(vrnl::EncodeSettingText(L"C:\\Data"), "C:\\Data");
-    EXPECT_EQ(vrnl::DecodeSettingText("C:\\Data"), L"C:\\Data");
+    std::wstring text;
+    EXPECT_TRUE(vrnl::DecodeSettingText("C:\\Data", text));
+    EXPECT_EQ(text, L"C:\\Data");
+}
+
+// ---- Long lines ------------------------------------------------------------------------
+
+TEST_F(SettingsTest, TheLongestPathReadsAndALongerLineIsABadOne) {
+    // 32,767 UTF-16 units, each three bytes in UTF-8: the longest line a value makes.
+    const std::wstring longest = L"C:\\" + std::wstring(32764, L'日');
+    vrnl::SetDefaultOptions();
+    vrnl::SaveSettingsChecked(path, longest);
+    Options = vrnl::TOptions{};
+    vrnl::LoadSettings(path);
+    EXPECT_EQ(Options.LastDir, longest);
+
+    std::string tooLong = "C:\\" + std::string(98304, 'x');
+    test::WriteBytes(path, "0\r\n0\r\n0\r\n0\r\n0\r\n" + tooLong + "\r\n" + tooLong + "\r\n");
+    Options = vrnl::TOptions{};
+    vrnl::LoadSettings(path);
+    ExpectOptions({{0, 0, 0, 0, 0}, L"vnl", L""});
+
+    test::WriteBytes(path, tooLong + "\r\n0\r\n0\r\n0\r\n0\r\nbak\r\nC:\\x\r\n");
+    Options = vrnl::TOptions{};
+    vrnl::LoadSettings(path);
+    ExpectOptions({{1, 0, 0, 0, 0}, L"bak", L"C:\\x"});  // the lines after a long one still count
+}
+
+const test::HelperRegistration loadSettingsHelper(L"load-settings", [](const std::vector<std::wstring>& args) {
+    vrnl::LoadSettings(args.at(0));
+    PROCESS_MEMORY_COUNTERS pmc{};
+    pmc.cb = sizeof pmc;
+    GetProcessMemoryInfo(GetCurrentProcess(), &pmc, sizeof pmc);
+    return static_cast<int>(pmc.PeakWorkingSetSize / 1024);
+});
+
+// The peak working set of a new process that loads `file`, in KiB.
+DWORD PeakKibLoading(const std::wstring& file) { return test::RunHelper(L"load-settings", {file}); }
+
+TEST_F(SettingsTest, AHugeLineIsReadInBoundedMemory) {
+    test::WriteBytes(L"valid.dat", "0\r\n0\r\n0\r\n0\r\n0\r\nbak\r\nC:\\x\r\n");
+    {
+        // 100 MiB and no line end: one first line.
+        HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        ASSERT_NE(h, INVALID_HANDLE_VALUE);
+        const std::string block(1 << 20, '1');
+        for (int i = 0; i < 100; ++i) {
+            DWORD put = 0;
+            ASSERT_TRUE(WriteFile(h, block.data(), static_cast<DWORD>(block.size()), &put, nullptr));
+        }
+        CloseHandle(h);
+    }
+    const DWORD valid = PeakKibLoading(Dir() + L"valid.dat");
+    const DWORD huge = PeakKibLoading(path);
+    ASSERT_GT(valid, 0u) << "the helper reports its peak";
+    EXPECT_LT(static_cast<long>(huge) - static_cast<long>(valid), 1024) << valid << " KiB, then " << huge << " KiB";
+    vrnl::LoadSettings(path);
+    ExpectOptions({{1, 1, 1, 1, 1}, L"vnl", L""});
 }
 
 // ---- No room for the temporary file ----------------------------------------------------

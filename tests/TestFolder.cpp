@@ -120,7 +120,43 @@ HeldFile::~HeldFile() {
     CloseHandle(process_);
 }
 
+namespace {
+std::vector<std::pair<std::wstring, HelperFn>>& Helpers() {
+    static std::vector<std::pair<std::wstring, HelperFn>> helpers;
+    return helpers;
+}
+}  // namespace
+
+HelperRegistration::HelperRegistration(const wchar_t* name, HelperFn run) { Helpers().emplace_back(name, run); }
+
+unsigned long RunHelper(const std::wstring& name, const std::vector<std::wstring>& args) {
+    wchar_t self[MAX_PATH];
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    std::wstring cmd = L"\"" + std::wstring(self) + L"\" --helper " + name;
+    for (const auto& a : args) cmd += L" \"" + a + L"\"";
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    if (!CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
+        throw std::runtime_error("cannot start the helper " + Narrow(name));
+    CloseHandle(pi.hThread);
+    DWORD code = 0;
+    const bool ended = WaitForSingleObject(pi.hProcess, 120000) == WAIT_OBJECT_0;
+    if (!ended) TerminateProcess(pi.hProcess, 1);
+    GetExitCodeProcess(pi.hProcess, &code);
+    CloseHandle(pi.hProcess);
+    if (!ended) throw std::runtime_error("the helper " + Narrow(name) + " did not end");
+    return code;
+}
+
 bool RunAsHelper(int argc, wchar_t** argv) {
+    if (argc >= 3 && std::wstring(argv[1]) == L"--helper") {
+        for (const auto& [name, run] : Helpers()) {
+            if (name != argv[2]) continue;
+            ExitProcess(static_cast<UINT>(run(std::vector<std::wstring>(argv + 3, argv + argc))));
+        }
+        ExitProcess(255);
+    }
     if (argc == 2 && std::wstring(argv[1]) == L"--keep-desktop") {
         // While one program of the session has a window, Wine keeps the desktop (and
         // its explorer process) running, and the tests do not start it each time.
