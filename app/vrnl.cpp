@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "platform/Application.h"
+#include "platform/win/Application.h"
 #include "ui/Unit1.h"
 #include "ui/Unit2.h"
 

@@ -21,10 +21,10 @@
 #include "core/BatchRun.h"
 #include "core/DoubleFile.h"
 #include "core/Options.h"
-#include "platform/Application.h"
-#include "platform/FileControls.h"
-#include "platform/Form.h"
-#include "platform/TextFile.h"
+#include "platform/win/Application.h"
+#include "platform/win/FileControls.h"
+#include "platform/win/Form.h"
+#include "platform/io/TextFile.h"
 
 namespace {
 

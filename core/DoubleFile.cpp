@@ -4,9 +4,9 @@
 
 #include "core/Options.h"
 #include "core/TempFile.h"
-#include "platform/FileUtil.h"
-#include "platform/IoError.h"
-#include "platform/TextFile.h"
+#include "platform/io/FileUtil.h"
+#include "platform/io/IoError.h"
+#include "platform/io/TextFile.h"
 
 namespace vrnl {
 

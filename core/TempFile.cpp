@@ -2,8 +2,8 @@
 
 #include <windows.h>
 
-#include "platform/FileUtil.h"
-#include "platform/IoError.h"
+#include "platform/io/FileUtil.h"
+#include "platform/io/IoError.h"
 
 namespace vrnl {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/TextFile.h"
+#include "platform/io/TextFile.h"
 
 namespace vrnl {
 

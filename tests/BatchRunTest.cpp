@@ -1,6 +1,6 @@
 #include "core/BatchRun.h"
 #include "core/Options.h"
-#include "platform/IoError.h"
+#include "platform/io/IoError.h"
 #include "tests/TestFolder.h"
 
 namespace {

@@ -2,8 +2,8 @@
 
 #include "core/DoubleFile.h"
 #include "core/Options.h"
-#include "platform/IoError.h"
-#include "platform/TextFile.h"
+#include "platform/io/IoError.h"
+#include "platform/io/TextFile.h"
 #include "tests/TestFolder.h"
 
 using namespace std::string_literals;

@@ -5,10 +5,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/Application.h"
-#include "platform/FileControls.h"
-#include "platform/FileUtil.h"
-#include "platform/IoError.h"
+#include "platform/win/Application.h"
+#include "platform/win/FileControls.h"
+#include "platform/io/FileUtil.h"
+#include "platform/io/IoError.h"
 #include "tests/UiHelper.h"
 
 namespace {

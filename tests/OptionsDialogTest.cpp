@@ -1,7 +1,7 @@
 #include <windows.h>
 
 #include "core/Options.h"
-#include "platform/Application.h"
+#include "platform/win/Application.h"
 #include "tests/ProgramFixture.h"
 #include "ui/Unit1.h"
 #include "ui/Unit2.h"

@@ -1,8 +1,8 @@
 #include <windows.h>
 
 #include "core/Options.h"
-#include "platform/Application.h"
-#include "platform/FileUtil.h"
+#include "platform/win/Application.h"
+#include "platform/io/FileUtil.h"
 #include "settings/Settings.h"
 #include "tests/ProgramFixture.h"
 #include "ui/Unit1.h"

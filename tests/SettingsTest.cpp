@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "core/Options.h"
-#include "platform/IoError.h"
+#include "platform/io/IoError.h"
 #include "settings/Settings.h"
 #include "tests/TestFolder.h"
 

@@ -6,7 +6,7 @@
 #include <atomic>
 #include <stdexcept>
 
-#include "platform/Encoding.h"
+#include "platform/io/Encoding.h"
 
 namespace test {
 

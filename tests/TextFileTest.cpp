@@ -3,10 +3,10 @@
 #include <cstdlib>
 #include <random>
 
-#include "platform/ByteScan.h"
-#include "platform/FileUtil.h"
-#include "platform/IoError.h"
-#include "platform/TextFile.h"
+#include "platform/io/ByteScan.h"
+#include "platform/io/FileUtil.h"
+#include "platform/io/IoError.h"
+#include "platform/io/TextFile.h"
 #include "tests/TestFolder.h"
 
 using plat::IoChecking;

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/Application.h"
+#include "platform/win/Application.h"
 
 namespace test {
 

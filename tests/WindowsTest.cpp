@@ -3,12 +3,12 @@
 
 #include <algorithm>
 
-#include "platform/Application.h"
-#include "platform/Dialogs.h"
-#include "platform/FileControls.h"
-#include "platform/FileUtil.h"
-#include "platform/Form.h"
-#include "platform/IoError.h"
+#include "platform/win/Application.h"
+#include "platform/win/Dialogs.h"
+#include "platform/win/FileControls.h"
+#include "platform/io/FileUtil.h"
+#include "platform/win/Form.h"
+#include "platform/io/IoError.h"
 #include "tests/UiHelper.h"
 
 using plat::Application;

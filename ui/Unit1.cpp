@@ -5,9 +5,9 @@
 #include "core/BatchRun.h"
 #include "core/DoubleFile.h"
 #include "core/Options.h"
-#include "platform/Application.h"
-#include "platform/Dialogs.h"
-#include "platform/FileUtil.h"
+#include "platform/win/Application.h"
+#include "platform/win/Dialogs.h"
+#include "platform/io/FileUtil.h"
 #include "settings/Settings.h"
 #include "ui/Unit2.h"
 

@@ -4,8 +4,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/FileControls.h"
-#include "platform/Form.h"
+#include "platform/win/FileControls.h"
+#include "platform/win/Form.h"
 
 namespace vrnl {
 

@@ -1,7 +1,7 @@
 #pragma once
 // The options dialog. While it is open the main window is hidden: the two take turns.
 
-#include "platform/Form.h"
+#include "platform/win/Form.h"
 
 namespace vrnl {
 

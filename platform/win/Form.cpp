@@ -1,8 +1,8 @@
-#include "platform/Form.h"
+#include "platform/win/Form.h"
 
 #include <algorithm>
 
-#include "platform/Application.h"
+#include "platform/win/Application.h"
 
 namespace plat {
 

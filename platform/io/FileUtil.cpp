@@ -1,8 +1,8 @@
-#include "platform/FileUtil.h"
+#include "platform/io/FileUtil.h"
 
 #include <windows.h>
 
-#include "platform/IoError.h"
+#include "platform/io/IoError.h"
 
 namespace plat {
 

@@ -1,4 +1,4 @@
-#include "platform/FileControls.h"
+#include "platform/win/FileControls.h"
 
 #include <windows.h>
 #include <commctrl.h>
@@ -6,10 +6,10 @@
 #include <algorithm>
 #include <unordered_set>
 
-#include "platform/Application.h"
-#include "platform/FileUtil.h"
-#include "platform/IoError.h"
-#include "platform/UniqueHandle.h"
+#include "platform/win/Application.h"
+#include "platform/io/FileUtil.h"
+#include "platform/io/IoError.h"
+#include "platform/io/UniqueHandle.h"
 
 namespace plat {
 

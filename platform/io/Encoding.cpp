@@ -1,4 +1,4 @@
-#include "platform/Encoding.h"
+#include "platform/io/Encoding.h"
 
 #include <windows.h>
 

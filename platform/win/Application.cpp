@@ -1,9 +1,9 @@
-#include "platform/Application.h"
+#include "platform/win/Application.h"
 
-#include "platform/Encoding.h"
-#include "platform/FileUtil.h"
-#include "platform/Form.h"
-#include "platform/IoError.h"
+#include "platform/io/Encoding.h"
+#include "platform/io/FileUtil.h"
+#include "platform/win/Form.h"
+#include "platform/io/IoError.h"
 
 namespace plat {
 

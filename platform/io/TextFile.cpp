@@ -1,11 +1,11 @@
-#include "platform/TextFile.h"
+#include "platform/io/TextFile.h"
 
 #include <windows.h>
 
 #include <algorithm>
 
-#include "platform/ByteScan.h"
-#include "platform/IoError.h"
+#include "platform/io/ByteScan.h"
+#include "platform/io/IoError.h"
 
 namespace plat {
 

@@ -20,8 +20,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/ByteScan.h"
-#include "platform/UniqueHandle.h"
+#include "platform/io/ByteScan.h"
+#include "platform/io/UniqueHandle.h"
 
 namespace plat {
 

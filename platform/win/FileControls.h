@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Form.h"
+#include "platform/win/Form.h"
 
 namespace plat {
 

@@ -1,11 +1,11 @@
-#include "platform/Dialogs.h"
+#include "platform/win/Dialogs.h"
 
 #include <windows.h>
 
 #include <algorithm>
 #include <vector>
 
-#include "platform/Application.h"
+#include "platform/win/Application.h"
 
 namespace plat {
 

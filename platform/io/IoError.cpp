@@ -1,8 +1,8 @@
-#include "platform/IoError.h"
+#include "platform/io/IoError.h"
 
 #include <windows.h>
 
-#include "platform/Encoding.h"
+#include "platform/io/Encoding.h"
 
 namespace plat {
 
