@@ -6,7 +6,11 @@
 #include <cstring>
 
 #include "platform/win/Application.h"
-#include "platform/win/FileControls.h"
+#include "platform/win/DirectoryListBox.h"
+#include "platform/win/DriveComboBox.h"
+#include "platform/win/FileListBox.h"
+#include "platform/win/FileMask.h"
+#include "platform/win/FilterComboBox.h"
 #include "platform/io/FileUtil.h"
 #include "platform/io/IoError.h"
 #include "tests/UiHelper.h"
@@ -35,7 +39,7 @@ protected:
 
 std::vector<std::wstring> Entries(const plat::FileListBox& list) {
     std::vector<std::wstring> names;
-    for (int i = 0; i < list.Count(); ++i) names.push_back(list.Item(i));
+    for (int i = 0; i < list.Count(); ++i) names.push_back(list.ItemText(i));
     return names;
 }
 
@@ -121,10 +125,10 @@ TEST_F(FileControlsTest, AReReadKeepsTheSelectionAndTheTopLine) {
     list.Update();
     EXPECT_EQ(resets, 1);
     RemoveWindowSubclass(list.Handle(), CountResets, 7);
-    EXPECT_EQ(list.Item(0), L"f000.txt");
+    EXPECT_EQ(list.ItemText(0), L"f000.txt");
     std::vector<std::wstring> selected;
     for (int i = 0; i < list.Count(); ++i)
-        if (list.Selected(i)) selected.push_back(list.Item(i));
+        if (list.Selected(i)) selected.push_back(list.ItemText(i));
     EXPECT_EQ(selected, (std::vector<std::wstring>{L"f130.txt"}));
     EXPECT_EQ(list.TopIndex(), top);
 }
@@ -142,7 +146,7 @@ TEST_F(FileControlsTest, AReReadKeepsTheCaretAndTheShiftAnchorWhereTheUserLeftTh
 
     test::WriteBytes(L"f000.txt", "new");  // every entry one down
     list.Update();
-    ASSERT_EQ(list.Item(11), L"f110.txt");
+    ASSERT_EQ(list.ItemText(11), L"f110.txt");
     EXPECT_EQ(SendMessageW(list.Handle(), LB_GETCARETINDEX, 0, 0), 11);
     EXPECT_EQ(SendMessageW(list.Handle(), LB_GETANCHORINDEX, 0, 0), 11);
 
@@ -157,7 +161,7 @@ TEST_F(FileControlsTest, AReReadKeepsTheCaretAndTheShiftAnchorWhereTheUserLeftTh
     SetKeyboardState(keys);
     std::vector<std::wstring> selected;
     for (int i = 0; i < list.Count(); ++i)
-        if (list.Selected(i)) selected.push_back(list.Item(i));
+        if (list.Selected(i)) selected.push_back(list.ItemText(i));
     EXPECT_EQ(selected, (std::vector<std::wstring>{L"f110.txt", L"f111.txt"}));
 }
 

@@ -28,7 +28,7 @@ protected:
     void Select(std::initializer_list<const wchar_t*> names) {
         for (int i = 0; i < Form1->FileListBox1->Count(); ++i)
             for (const wchar_t* n : names)
-                if (Form1->FileListBox1->Item(i) == n) Form1->FileListBox1->SetSelected(i, true);
+                if (Form1->FileListBox1->ItemText(i) == n) Form1->FileListBox1->SetSelected(i, true);
     }
     void PressRun() { SendMessageW(Form1->BitBtn1->Handle(), BM_CLICK, 0, 0); }
 };
@@ -45,7 +45,7 @@ TEST_F(ProgramTest, WithoutSettingsTheDefaultsAndTheCurrentDirectory) {
     EXPECT_EQ(Options.OutExt.str(), L"vnl");
     EXPECT_EQ(Form1->DirectoryListBox1->Directory(), Here());
     EXPECT_EQ(Form1->FileListBox1->Count(), 1);
-    EXPECT_EQ(Form1->FileListBox1->Item(0), L"one.txt");
+    EXPECT_EQ(Form1->FileListBox1->ItemText(0), L"one.txt");
     EXPECT_EQ(test::WindowText(Form1->Handle()), L"Varnel 1.0");
     EXPECT_FALSE(Form2->Visible());
 }
@@ -59,7 +59,7 @@ TEST_F(ProgramTest, WithSettingsTheBrowserReturnsToLastDir) {
     EXPECT_EQ(Form1->FileListBox1->Directory(), Here() + L"\\sub");
     EXPECT_EQ(plat::GetCurrentDir(), Here() + L"\\sub");
     ASSERT_EQ(Form1->FileListBox1->Count(), 1);
-    EXPECT_EQ(Form1->FileListBox1->Item(0), L"inner.msg");
+    EXPECT_EQ(Form1->FileListBox1->ItemText(0), L"inner.msg");
 }
 
 TEST_F(ProgramTest, ALastDirThatHasGoneLeavesTheDirectoryButSetsTheDrive) {
@@ -248,7 +248,7 @@ TEST_F(ProgramTest, SiblingFilesShowOnlyWithAllFiles) {
     EXPECT_EQ(Form1->FileListBox1->Count(), 1);
     Form1->FilterComboBox1->Choose(1);
     EXPECT_EQ(Form1->FileListBox1->Count(), 2);
-    EXPECT_EQ(Form1->FileListBox1->Item(1), L"a.vnl");
+    EXPECT_EQ(Form1->FileListBox1->ItemText(1), L"a.vnl");
 }
 
 // ---- The browser's handlers ---------------------------------------------------------
@@ -268,7 +268,7 @@ TEST_F(ProgramTest, MovingTheHighlightReReadsTheFileListAndOpeningMovesIt) {
     EXPECT_EQ(Form1->FileListBox1->Directory(), Here() + L"\\sub");
     EXPECT_EQ(plat::GetCurrentDir(), Here() + L"\\sub");
     ASSERT_EQ(Form1->FileListBox1->Count(), 1);
-    EXPECT_EQ(Form1->FileListBox1->Item(0), L"inner.txt");
+    EXPECT_EQ(Form1->FileListBox1->ItemText(0), L"inner.txt");
 }
 
 TEST_F(ProgramTest, ChoosingADriveMovesBothLists) {
@@ -300,7 +300,7 @@ TEST_F(ProgramTest, AFolderOnViewThatGoesIsReportedOnceAndTheBrowserMovesUp) {
     EXPECT_EQ(Form1->DirectoryListBox1->Directory(), Here());
     EXPECT_EQ(Form1->FileListBox1->Directory(), Here());
     ASSERT_EQ(Form1->FileListBox1->Count(), 1);
-    EXPECT_EQ(Form1->FileListBox1->Item(0), L"up.txt");
+    EXPECT_EQ(Form1->FileListBox1->ItemText(0), L"up.txt");
 }
 
 // ---- A selection belongs to its folder ------------------------------------------------
@@ -331,7 +331,7 @@ protected:
     }
     void ExpectFreshIn(const std::wstring& folder) {
         EXPECT_EQ(Form1->FileListBox1->Directory(), folder);
-        ASSERT_EQ(Form1->FileListBox1->Item(0), L"alpha.txt");
+        ASSERT_EQ(Form1->FileListBox1->ItemText(0), L"alpha.txt");
         EXPECT_EQ(SendMessageW(List(), LB_GETSELCOUNT, 0, 0), 0) << "nothing selected";
         EXPECT_EQ(SendMessageW(List(), LB_GETCARETINDEX, 0, 0), 0);
         EXPECT_EQ(SendMessageW(List(), LB_GETANCHORINDEX, 0, 0), 0);
@@ -416,7 +416,7 @@ TEST_F(ProgramMoveTest, ARepaintOfTheSameFolderKeepsSelectionCaretAndTopLine) {
     const int top = Form1->FileListBox1->TopIndex();
     test::WriteBytes(L"zzz.txt", kText);  // listed last: the others keep their places
     RedrawWindow(Form1->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
-    ASSERT_EQ(Form1->FileListBox1->Item(Form1->FileListBox1->Count() - 1), L"zzz.txt") << "re-read";
+    ASSERT_EQ(Form1->FileListBox1->ItemText(Form1->FileListBox1->Count() - 1), L"zzz.txt") << "re-read";
     EXPECT_EQ(SendMessageW(List(), LB_GETSELCOUNT, 0, 0), 2);
     EXPECT_EQ(SendMessageW(List(), LB_GETCARETINDEX, 0, 0), 30);
     EXPECT_EQ(Form1->FileListBox1->TopIndex(), top);
@@ -456,7 +456,7 @@ TEST_F(ProgramTest, EveryCaptionHasItsGlyphsOnANonRussianLocale) {
         for (plat::Control* c : f->Children()) captions.push_back(c->Text());
     }
     HDC dc = GetDC(nullptr);
-    HGDIOBJ old = SelectObject(dc, Application.Font());
+    HGDIOBJ old = SelectObject(dc, plat::UiFont());
     for (const std::wstring& caption : captions) {
         std::wstring text;
         for (wchar_t ch : caption)

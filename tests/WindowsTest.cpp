@@ -5,9 +5,19 @@
 
 #include "platform/win/Application.h"
 #include "platform/win/Dialogs.h"
-#include "platform/win/FileControls.h"
+#include "platform/win/DirectoryListBox.h"
+#include "platform/win/DriveComboBox.h"
+#include "platform/win/FileListBox.h"
+#include "platform/win/FileMask.h"
+#include "platform/win/FilterComboBox.h"
 #include "platform/io/FileUtil.h"
+#include "platform/win/Button.h"
+#include "platform/win/CheckBox.h"
+#include "platform/win/Edit.h"
 #include "platform/win/Form.h"
+#include "platform/win/GroupBox.h"
+#include "platform/win/MainMenu.h"
+#include "platform/win/RadioButton.h"
 #include "platform/io/IoError.h"
 #include "tests/UiHelper.h"
 
@@ -26,7 +36,7 @@ class TestForm : public plat::Form {
 public:
     TestForm(int w = 400, int h = 300, plat::BorderStyle b = plat::BorderStyle::Single)
         : plat::Form(L"Test form", w, h, b) {}
-    void Created() { DoCreate(); }
+    void Created() { FinishCreate(); }
 };
 
 // ---- Boxes --------------------------------------------------------------------------
@@ -268,14 +278,14 @@ TEST_F(FormTest, ClosingTheMainFormEndsTheLoopAndTerminateToo) {
 
 TEST_F(FormTest, TheFormFontHasCyrillicOnANonRussianLocale) {
     LOGFONTW lf{};
-    GetObjectW(Application.Font(), sizeof lf, &lf);
+    GetObjectW(plat::UiFont(), sizeof lf, &lf);
     EXPECT_EQ(lf.lfHeight, -11);
     EXPECT_EQ(lf.lfCharSet, RUSSIAN_CHARSET);
     EXPECT_STREQ(lf.lfFaceName, L"MS Sans Serif");
 
     const std::wstring letters = L"АБВГДЕЁЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯабвгдеёжзийклмнопрстуфхцчшщъыьэюя№";
     HDC dc = GetDC(nullptr);
-    HGDIOBJ old = SelectObject(dc, Application.Font());
+    HGDIOBJ old = SelectObject(dc, plat::UiFont());
     std::vector<WORD> glyphs(letters.size());
     ASSERT_NE(GetGlyphIndicesW(dc, letters.c_str(), static_cast<int>(letters.size()), glyphs.data(),
                                GGI_MARK_NONEXISTING_GLYPHS),

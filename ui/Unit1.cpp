@@ -29,7 +29,7 @@ public:
     explicit FileListEntries(const plat::FileListBox& list) : list_(list) {}
     int Count() const override { return list_.Count(); }
     bool Selected(int index) const override { return list_.Selected(index); }
-    std::wstring Item(int index) const override { return list_.Item(index); }
+    std::wstring Item(int index) const override { return list_.ItemText(index); }
 
 private:
     const plat::FileListBox& list_;
@@ -77,7 +77,6 @@ TForm1::TForm1(std::wstring settingsPath)
     OnCreate = [this] { FormCreate(); };
     OnClose = [this] { FormClose(); };
     OnPaint = [this] { FormPaint(); };
-    DoCreate();
 }
 
 void TForm1::FormCreate() {

@@ -4,8 +4,18 @@
 #include <memory>
 #include <string>
 
-#include "platform/win/FileControls.h"
+#include "platform/win/DirectoryListBox.h"
+#include "platform/win/DriveComboBox.h"
+#include "platform/win/FileListBox.h"
+#include "platform/win/FileMask.h"
+#include "platform/win/FilterComboBox.h"
+#include "platform/win/Button.h"
+#include "platform/win/CheckBox.h"
+#include "platform/win/Edit.h"
 #include "platform/win/Form.h"
+#include "platform/win/GroupBox.h"
+#include "platform/win/MainMenu.h"
+#include "platform/win/RadioButton.h"
 
 namespace vrnl {
 

@@ -32,7 +32,6 @@ TForm2::TForm2() : plat::Form(L"Varnel 1.0 - Параметры", 329, 322, plat
     Button1->OnClick = [this] { Button1Click(); };
     Button2->OnClick = [this] { Button2Click(); };
     OnClose = [this] { FormClose(); };
-    DoCreate();
 }
 
 void TForm2::FillControls() {

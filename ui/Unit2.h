@@ -1,7 +1,13 @@
 #pragma once
 // The options dialog. While it is open the main window is hidden: the two take turns.
 
+#include "platform/win/Button.h"
+#include "platform/win/CheckBox.h"
+#include "platform/win/Edit.h"
 #include "platform/win/Form.h"
+#include "platform/win/GroupBox.h"
+#include "platform/win/MainMenu.h"
+#include "platform/win/RadioButton.h"
 
 namespace vrnl {
 

@@ -44,7 +44,7 @@ void ReplaceFileAtomic(const std::wstring& source, const std::wstring& target) {
     constexpr DWORD kPauseMs = 40;
     for (int attempt = 1;; ++attempt) {
         if (MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return;
-        DWORD code = GetLastError();
+        const DWORD code = LastErrorOr(ERROR_ACCESS_DENIED);
         bool transient = code == ERROR_ACCESS_DENIED || code == ERROR_SHARING_VIOLATION || code == ERROR_LOCK_VIOLATION;
         if (!transient || attempt == kAttempts) throw EInOutError(static_cast<int>(code));
         Sleep(kPauseMs);

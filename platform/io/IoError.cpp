@@ -23,9 +23,11 @@ std::wstring IoErrorMessage(int code) {
 
 EInOutError::EInOutError(int code) : Exception(IoErrorMessage(code)), ErrorCode(code) {}
 
-void RaiseLastIoError(int fallback) {
-    DWORD code = GetLastError();
-    throw EInOutError(code != 0 ? static_cast<int>(code) : fallback);
+unsigned long LastErrorOr(unsigned long fallback) {
+    const DWORD code = GetLastError();
+    return code != 0 ? code : fallback;
 }
+
+void RaiseLastIoError(int fallback) { throw EInOutError(static_cast<int>(LastErrorOr(static_cast<DWORD>(fallback)))); }
 
 }  // namespace plat

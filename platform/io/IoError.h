@@ -27,7 +27,10 @@ public:
 // "File not found" for 2, ..., "I/O error 32" for anything without a text of its own.
 std::wstring IoErrorMessage(int code);
 
-// Raises EInOutError with GetLastError(), or with `fallback` where the last error is 0.
+// GetLastError(), or `fallback` where a call failed without setting a code.
+unsigned long LastErrorOr(unsigned long fallback);
+
+// Raises EInOutError with LastErrorOr(fallback).
 [[noreturn]] void RaiseLastIoError(int fallback = 0);
 
 }  // namespace plat

@@ -20,12 +20,6 @@ HANDLE OpenHandle(const std::wstring& name, DWORD access, DWORD disposition) {
                        FILE_ATTRIBUTE_ARCHIVE | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
 }
 
-// A system call that failed without setting a code is still a failure.
-DWORD LastErrorOr(DWORD fallback) {
-    DWORD code = GetLastError();
-    return code != 0 ? code : fallback;
-}
-
 }  // namespace
 
 // ---- TextReader -------------------------------------------------------------------

@@ -1,33 +1,10 @@
 #include "platform/win/Application.h"
 
-#include "platform/io/Encoding.h"
-#include "platform/io/FileUtil.h"
-#include "platform/win/Form.h"
-#include "platform/io/IoError.h"
-
 namespace plat {
 
 TApplication Application;
 
-std::wstring ErrorBoxText(const std::wstring& message) {
-    if (!message.empty() && message.back() > L'.') return message + L".";
-    return message;
-}
-
-std::wstring ExceptionMessage(const std::exception& e) {
-    if (auto* ours = dynamic_cast<const Exception*>(&e)) return ours->Message();
-    return FromUtf8(e.what());
-}
-
-void TApplication::Initialize() {
-    Form::RegisterClass();
-    if (!font_) {
-        // RUSSIAN_CHARSET makes the font mapper choose a face with Cyrillic glyphs on
-        // any locale; the face itself has them only on a Russian one.
-        font_ = CreateFontW(-11, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, RUSSIAN_CHARSET, OUT_DEFAULT_PRECIS,
-                            CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, L"MS Sans Serif");
-    }
-}
+void TApplication::Initialize() { Form::RegisterClass(); }
 
 void TApplication::Run() {
     if (mainForm_) mainForm_->Show();
@@ -66,23 +43,6 @@ bool TApplication::PreTranslate(MSG& msg) {
 void TApplication::Terminate() {
     terminated_ = true;
     PostQuitMessage(0);
-}
-
-std::wstring TApplication::ExeName() const { return ExecutablePath(); }
-
-void TApplication::ShowException(const std::exception& e) {
-    HWND owner = GetActiveWindow();
-    MessageBoxW(owner, ErrorBoxText(ExceptionMessage(e)).c_str(), Title.c_str(), MB_OK | MB_ICONERROR);
-}
-
-void TApplication::HandleException(std::exception_ptr e) {
-    try {
-        std::rethrow_exception(e);
-    } catch (const std::exception& ex) {
-        ShowException(ex);
-    } catch (...) {
-        ShowException(Exception(L"Unknown error"));
-    }
 }
 
 void TApplication::DestroyForms() {

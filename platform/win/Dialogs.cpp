@@ -5,7 +5,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/win/Application.h"
+#include "platform/win/GdiObject.h"
+#include "platform/win/Ui.h"
 
 namespace plat {
 
@@ -77,16 +78,16 @@ constexpr WORD kButtonAtom = 0x0080;
 constexpr WORD kStaticAtom = 0x0082;
 
 void Layout(HWND dlg, const BoxDesign& design) {
-    HFONT font = Application.Font();
+    HFONT font = UiFont();
     for (HWND c = GetWindow(dlg, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
         SendMessageW(c, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
 
-    HDC dc = GetDC(dlg);
-    HGDIOBJ old = SelectObject(dc, font);
     RECT text{0, 0, GetSystemMetrics(SM_CXSCREEN) / 2, 0};
-    DrawTextW(dc, design.text.c_str(), -1, &text, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX | DT_EXPANDTABS);
-    SelectObject(dc, old);
-    ReleaseDC(dlg, dc);
+    {
+        const WindowDC dc(dlg);
+        const SelectedObject selected(dc.get(), font);
+        DrawTextW(dc.get(), design.text.c_str(), -1, &text, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX | DT_EXPANDTABS);
+    }
 
     const int iconSize = design.icon ? GetSystemMetrics(SM_CXICON) : 0;
     const int textLeft = kMargin + (design.icon ? iconSize + kMargin : 0);
@@ -162,7 +163,7 @@ ModalResult ConfirmDlg(const std::wstring& text) {
 }
 
 void ShowMessage(const std::wstring& text) {
-    BoxDesign design{text, Application.Title, nullptr, {{IDOK, L"OK"}}};
+    BoxDesign design{text, UiTitle(), nullptr, {{IDOK, L"OK"}}};
     RunBox(design);
 }
 

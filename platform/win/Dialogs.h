@@ -6,7 +6,7 @@
 
 namespace plat {
 
-enum ModalResult { mrNone = 0, mrOk = 1, mrCancel = 2 };
+enum ModalResult { mrOk = 1, mrCancel = 2 };
 
 // Caption "Confirm", the question-mark icon, buttons "OK" (the default) and "Cancel"
 // in these English words on any system. Esc and the close button answer Cancel.

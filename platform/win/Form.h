@@ -1,7 +1,6 @@
 #pragma once
-// Top-level windows (forms) and the controls on them. A form's constructor reads like
-// its design: each control is made with the designer's place (left, top, width,
-// height in client pixels of its parent), in tab order.
+// Top-level windows (forms). A form's constructor reads like its design: each control
+// is made with Add, with the designer's place, in tab order.
 
 #include <windows.h>
 
@@ -10,50 +9,47 @@
 #include <string>
 #include <vector>
 
+#include "platform/win/Container.h"
+#include "platform/win/Control.h"
+
 namespace plat {
 
-class Control;
-class Form;
 class MainMenu;
-class RadioButton;
-
-// What controls are placed on: a form, or a group box that holds controls of its own.
-class Container {
-public:
-    virtual ~Container() = default;
-    virtual Form& OwnerForm() = 0;
-    // Where the container's (0, 0) lies in the form's client area.
-    virtual POINT Origin() const = 0;
-
-    // Two radio buttons on one container form a group: checking one unchecks the others.
-    std::vector<RadioButton*> radios;
-};
 
 enum class BorderStyle {
     Single,  // fixed single border with title bar, system menu, minimise and maximise
     Dialog,  // fixed dialog border, no minimise or maximise
 };
 
-class Form : public Container {
+class Form : public Container, public ControlHost {
 public:
     Form(const std::wstring& caption, int clientWidth, int clientHeight, BorderStyle border);
-    ~Form() override;
+    virtual ~Form();
     Form(const Form&) = delete;
     Form& operator=(const Form&) = delete;
 
-    HWND Handle() const { return hwnd_; }
+    HWND Handle() const override { return hwnd_; }
     static Form* FromHandle(HWND hwnd);
+    // Raises EInOutError with the system's code when the class cannot be registered.
     static void RegisterClass();
+
+    // What every form runs once its constructor has made its controls: frames to the
+    // back, overlaps clipped, then OnCreate (an exception shows in the error box).
+    // The application's CreateForm calls it.
+    void FinishCreate();
 
     // The first showing places the form: centred on the screen, or on `centreOn`
     // when set; a negative coordinate becomes 0. Later showings keep its place.
     void Show();
     void Hide();
-    // As the close button: runs OnClose; the main form then ends the application,
-    // any other form is hidden.
+    // As the close button: runs OnClose; the main form is then destroyed, any other
+    // form hidden.
     void Close();
     bool Visible() const;
     Form* centreOn = nullptr;
+
+    // Makes this the main form: closing destroys it, and its end calls `onEnd`.
+    void MakeMain(std::function<void()> onEnd);
 
     std::function<void()> OnCreate;
     std::function<void()> OnClose;
@@ -61,7 +57,7 @@ public:
 
     void SetMenu(MainMenu& menu);
 
-    Form& OwnerForm() override { return *this; }
+    ControlHost& Host() override { return *this; }
     POINT Origin() const override { return {0, 0}; }
 
     // Makes a control that the form owns, on `parent` (the form itself or one of its
@@ -74,14 +70,10 @@ public:
         return raw;
     }
 
-    // Called by Control: children in tab order.
-    void AddChild(Control* c) { children_.push_back(c); }
-    const std::vector<Control*>& Children() const { return children_; }
-
-protected:
-    // Runs OnCreate (an exception shows in the error box); a form's constructor calls
-    // it once its controls exist.
-    void DoCreate();
+private:
+    static LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+    LRESULT Handle(UINT msg, WPARAM wp, LPARAM lp);
+    void Place();
     // Frames go to the bottom of the z-order, so that they never hide the controls
     // placed over them; the tab order (that of the other controls) stays.
     void SendFramesToBack();
@@ -90,127 +82,12 @@ protected:
     // the tab order, stays as it is.
     void ClipOverlaps();
 
-private:
-    static LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
-    LRESULT Handle(UINT msg, WPARAM wp, LPARAM lp);
-    void Place();
-
     HWND hwnd_ = nullptr;
     bool placed_ = false;
     MainMenu* menu_ = nullptr;
-    std::vector<Control*> children_;
+    std::function<void()> onEnd_;
     std::vector<std::unique_ptr<Control>> owned_;  // released last to first
     HWND lastFocus_ = nullptr;
-};
-
-class Control {
-public:
-    Control(Container& parent, const wchar_t* className, const std::wstring& text, DWORD style, DWORD exStyle,
-            int left, int top, int width, int height);
-    virtual ~Control();
-    Control(const Control&) = delete;
-    Control& operator=(const Control&) = delete;
-
-    HWND Handle() const { return hwnd_; }
-    static Control* FromHandle(HWND hwnd);
-    Form& OwnerForm() const { return form_; }
-
-    std::wstring Text() const;
-    void SetText(const std::wstring& text);
-    bool Enabled() const;
-    void SetEnabled(bool enabled);
-    void SetFocus();
-    bool Focused() const;
-    virtual bool IsFrame() const { return false; }
-
-    // Notifications arrive from the parent form.
-    virtual void OnCommand(int code) { (void)code; }
-    virtual bool OnDrawItem(const DRAWITEMSTRUCT& item) {
-        (void)item;
-        return false;
-    }
-
-protected:
-    HWND hwnd_ = nullptr;
-    Form& form_;
-};
-
-class Button : public Control {
-public:
-    Button(Container& parent, const std::wstring& caption, int left, int top, int width, int height);
-    void Click();
-    std::function<void()> OnClick;
-    void OnCommand(int code) override;
-};
-
-class CheckBox : public Control {
-public:
-    CheckBox(Container& parent, const std::wstring& caption, int left, int top, int width, int height,
-             bool checked = false);
-    bool Checked() const;
-    void SetChecked(bool checked);
-    std::function<void()> OnClick;
-    void OnCommand(int code) override;
-};
-
-class RadioButton : public Control {
-public:
-    RadioButton(Container& parent, const std::wstring& caption, int left, int top, int width, int height,
-                bool checked = false);
-    ~RadioButton() override;
-    bool Checked() const;
-    // Checking unchecks the other radio buttons of the container and raises OnClick.
-    // The checked one is the group's tab stop: Tab enters the group there.
-    void SetChecked(bool checked);
-    std::function<void()> OnClick;
-    void OnCommand(int code) override;
-
-private:
-    void Check();
-    void SetTabStop(bool on);
-
-    Container& group_;
-    bool checked_ = false;
-};
-
-// A frame with a caption. As a container, its controls are placed relative to it.
-class GroupBox : public Control, public Container {
-public:
-    GroupBox(Container& parent, const std::wstring& caption, int left, int top, int width, int height);
-    bool IsFrame() const override { return true; }
-    Form& OwnerForm() override { return form_; }
-    POINT Origin() const override { return origin_; }
-
-private:
-    POINT origin_;
-};
-
-class Edit : public Control {
-public:
-    Edit(Container& parent, const std::wstring& text, int left, int top, int width, int height, int maxLength);
-};
-
-class MainMenu {
-public:
-    MainMenu();
-    ~MainMenu();
-    MainMenu(const MainMenu&) = delete;
-    MainMenu& operator=(const MainMenu&) = delete;
-
-    HMENU Handle() const { return menu_; }
-    // A top item; returns its index for AddItem.
-    int AddTop(const std::wstring& caption);
-    // An item under top item `top`; returns its command id.
-    UINT AddItem(int top, const std::wstring& caption, std::function<void()> onClick);
-    // Runs the handler of command `id`; false when the id is not one of ours.
-    bool Dispatch(UINT id);
-
-private:
-    HMENU menu_;  // owned, unless a form took it (a window destroys its menu)
-    bool attached_ = false;
-    std::vector<HMENU> tops_;
-    std::vector<std::function<void()>> handlers_;
-    friend class Form;
 };
 
 }  // namespace plat

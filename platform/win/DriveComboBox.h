@@ -1,0 +1,30 @@
+#pragma once
+// The drive box: every drive of the system, a fixed disk with its volume name.
+
+#include <functional>
+#include <vector>
+
+#include "platform/win/DropDownList.h"
+
+namespace plat {
+
+class DriveComboBox : public DropDownList {
+public:
+    DriveComboBox(Container& parent, int left, int top, int width, int height);
+
+    // The drive letter, in capitals.
+    wchar_t Drive() const { return drive_; }
+    // Nothing happens while an entry is shown and the letter is the same (without
+    // regard to case). Otherwise the letter is kept in capitals, that drive's entry is
+    // shown when there is one, and OnChange is raised.
+    void SetDrive(wchar_t letter);
+
+    std::function<void()> OnChange;
+    void OnCommand(int code) override;
+
+private:
+    std::vector<wchar_t> letters_;
+    wchar_t drive_ = L'C';
+};
+
+}  // namespace plat

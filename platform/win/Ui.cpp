@@ -1,0 +1,49 @@
+#include "platform/win/Ui.h"
+
+#include "platform/io/Encoding.h"
+#include "platform/io/IoError.h"
+#include "platform/win/GdiObject.h"
+
+namespace plat {
+
+HFONT UiFont() {
+    // RUSSIAN_CHARSET makes the font mapper choose a face with Cyrillic glyphs on any
+    // locale; the face itself has them only on a Russian one.
+    static const UniqueGdiObject<HFONT> font(CreateFontW(-11, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
+                                                         RUSSIAN_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                                                         DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
+                                                         L"MS Sans Serif"));
+    return font.get();
+}
+
+std::wstring& UiTitle() {
+    static std::wstring title;
+    return title;
+}
+
+std::wstring ErrorBoxText(const std::wstring& message) {
+    if (!message.empty() && message.back() > L'.') return message + L".";
+    return message;
+}
+
+std::wstring ExceptionMessage(const std::exception& e) {
+    if (auto* ours = dynamic_cast<const Exception*>(&e)) return ours->Message();
+    return FromUtf8(e.what());
+}
+
+void ShowException(const std::exception& e) {
+    MessageBoxW(GetActiveWindow(), ErrorBoxText(ExceptionMessage(e)).c_str(), UiTitle().c_str(),
+                MB_OK | MB_ICONERROR);
+}
+
+void HandleException(std::exception_ptr e) {
+    try {
+        std::rethrow_exception(e);
+    } catch (const std::exception& ex) {
+        ShowException(ex);
+    } catch (...) {
+        ShowException(Exception(L"Unknown error"));
+    }
+}
+
+}  // namespace plat

@@ -1,0 +1,34 @@
+#pragma once
+// What every window of the program shares and what the windows layer needs of the
+// application without knowing it: the form font, the title of the boxes, and the
+// error box that reports an exception escaping an event handler.
+
+#include <windows.h>
+
+#include <exception>
+#include <string>
+
+namespace plat {
+
+// "MS Sans Serif", height -11, with Cyrillic glyphs whatever the system locale. Made
+// on first use and owned here for the life of the process.
+HFONT UiFont();
+
+// The caption of the error box and of the simple message box: the application title.
+std::wstring& UiTitle();
+
+// The text the error box shows: the message, with a full stop added when the message
+// is not empty and its last character comes after "." in character order.
+std::wstring ErrorBoxText(const std::wstring& message);
+
+// The message of any exception as a wide text.
+std::wstring ExceptionMessage(const std::exception& e);
+
+// The error box: caption UiTitle(), error icon, one OK button.
+void ShowException(const std::exception& e);
+
+// Called at every window-procedure boundary for what escaped a handler: the error
+// box shows it, and the program goes on.
+void HandleException(std::exception_ptr e);
+
+}  // namespace plat
