@@ -10,7 +10,7 @@ std::wstring ConfirmQuestion(int selectedCount) {
     return L"Дублировать строки в " + std::to_wstring(selectedCount) + L" файлах ?";
 }
 
-void RunBatch(const FileEntries& list, const ConfirmFn& confirm, const ProcessFn& process) {
+void RunBatch(const FileEntries& list, const ConfirmFn& confirm) {
     int selected = 0;
     for (int i = 0; i < list.Count(); ++i)
         if (list.Selected(i)) ++selected;
@@ -19,10 +19,7 @@ void RunBatch(const FileEntries& list, const ConfirmFn& confirm, const ProcessFn
 
     for (int i = 0; i < list.Count(); ++i) {
         if (!list.Selected(i)) continue;
-        if (process)
-            process(list.Item(i));
-        else
-            DoubleFile(list.Item(i));
+        DoubleFile(list.Item(i));
     }
 }
 

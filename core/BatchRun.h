@@ -23,10 +23,8 @@ using ConfirmFn = std::function<bool(const std::wstring& question)>;
 // for more.
 std::wstring ConfirmQuestion(int selectedCount);
 
-// Processes one file; DoubleFile unless the caller says otherwise.
-using ProcessFn = std::function<void(const std::wstring& fileName)>;
-
-// The first I/O failure ends the run there: earlier files are done, later ones untouched.
-void RunBatch(const FileEntries& list, const ConfirmFn& confirm, const ProcessFn& process = {});
+// Each selected file goes through DoubleFile. The first I/O failure ends the run
+// there: earlier files are done, later ones untouched.
+void RunBatch(const FileEntries& list, const ConfirmFn& confirm);
 
 }  // namespace vrnl

@@ -3,13 +3,11 @@
 #include <windows.h>
 
 #include "core/BatchRun.h"
-#include "core/DoubleFile.h"
 #include "core/Options.h"
 #include "platform/win/Application.h"
 #include "platform/win/Dialogs.h"
 #include "platform/io/FileUtil.h"
 #include "settings/Settings.h"
-#include "ui/Unit2.h"
 
 namespace vrnl {
 
@@ -93,22 +91,16 @@ void TForm1::Quit1Click() {
 }
 
 void TForm1::Options2Click() {
-    Form2->FillControls();
-    Hide();
-    Form2->Show();
+    if (OpenOptions) OpenOptions();
 }
 
 void TForm1::AboutItemClick() { plat::ShowMessage(kAboutText); }
 
 void TForm1::BitBtn1Click() {
     WaitCursor wait;
-    RunBatch(
-        FileListEntries(*FileListBox1),
-        [](const std::wstring& question) { return plat::ConfirmDlg(question) == plat::mrOk; },
-        [this](const std::wstring& name) { DoubleFile(name); });
+    RunBatch(FileListEntries(*FileListBox1),
+             [](const std::wstring& question) { return plat::ConfirmDlg(question) == plat::mrOk; });
 }
-
-void TForm1::DoubleFile(const std::wstring& FileName) { vrnl::DoubleFile(FileName); }
 
 void TForm1::DriveComboBox1Change() {
     FileListBox1->SetDrive(DriveComboBox1->Drive());

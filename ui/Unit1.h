@@ -1,6 +1,7 @@
 #pragma once
 // The main window: the file browser, the run button and the menu.
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -32,6 +33,9 @@ public:
     plat::MainMenu MainMenu1;
 
     const std::wstring& SettingsFile() const { return settingsPath_; }
+    // What "Опции..." runs: the options dialog sets it when it is made, so that this
+    // window needs nothing of the dialog.
+    std::function<void()> OpenOptions;
 
     void FormCreate();
     void FormClose();
@@ -44,7 +48,6 @@ public:
     void DirectoryListBox1Change();
     void DirectoryListBox1Click();
     void RestoreLastDir();
-    void DoubleFile(const std::wstring& FileName);
 
 private:
     std::wstring settingsPath_;

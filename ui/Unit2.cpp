@@ -11,6 +11,11 @@ TForm2* Form2 = nullptr;
 TForm2::TForm2() : plat::Form(L"Varnel 1.0 - Параметры", 329, 322, plat::BorderStyle::Dialog) {
     Form2 = this;
     centreOn = Form1;
+    Form1->OpenOptions = [this] {
+        FillControls();
+        Form1->Hide();
+        Show();
+    };
     Button1 = Add<plat::Button>(*this, L"OK", 8, 280, 145, 33);
     Button2 = Add<plat::Button>(*this, L"Отмена", 184, 280, 137, 33);
     CheckBox1 = Add<plat::CheckBox>(*this, L"Пропускать пустые строки", 16, 104, 169, 25, true);
