@@ -102,8 +102,7 @@ void DoubleFile(const std::wstring& FileName) {
     if (FileName.empty()) return;
     // Every Win32 call would cut a name at a NUL, or take ":" for a stream: a bad
     // extension could name (and replace) another file than the sibling.
-    if (!IsOn(Options.ToSource) && !IsValidExtension(Options.OutExt.str()))
-        throw plat::EInOutError(ERROR_INVALID_NAME);
+    if (!IsOn(Options.ToSource) && !IsValidExtension(Options.OutExt.str())) throw plat::EInOutError(ERROR_INVALID_NAME);
 
     plat::TextReader in;
     in.Open(FileName);

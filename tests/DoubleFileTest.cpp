@@ -73,25 +73,27 @@ const std::string kExample = "a\r\n\r\n#b\r\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Transform, TransformTest,
-    ::testing::Values(
-        TransformCase{"Example11", kExample, 1, 1, "#a\r\na\r\n\r\n#b\r\n"},
-        TransformCase{"Example00", kExample, 0, 0, "#a\r\na\r\n#\r\n\r\n##b\r\n#b\r\n"},
-        TransformCase{"Example10", kExample, 1, 0, "#a\r\na\r\n\r\n##b\r\n#b\r\n"},
-        TransformCase{"Example01", kExample, 0, 1, "#a\r\na\r\n#\r\n\r\n#b\r\n"},
-        TransformCase{"EmptyFileSkipEmpty", "", 1, 1, "\r\n"},
-        TransformCase{"EmptyFileNoSkip", "", 0, 1, "#\r\n\r\n"},
-        TransformCase{"LfOnlyIsOneLine", "x\ny\n", 1, 1, "#x\ny\n\r\nx\ny\n\r\n"},
-        TransformCase{"LoneCrEndsALine", "a\rb", 1, 1, "#a\r\na\r\n#b\r\nb\r\n"},
-        TransformCase{"CtrlZEndsTheText", "a\r\nb\x1a" "c\r\nd\r\n", 1, 1, "#a\r\na\r\n#b\r\nb\r\n"},
-        TransformCase{"NulLedLineCountsEmpty", "\0#x\r\n"s, 1, 1, "\0#x\r\n"s},
-        TransformCase{"NulLedLineCopiedWhenEmptyKept", "\0#x\r\n"s, 0, 1, "#\0#x\r\n\0#x\r\n"s},
-        TransformCase{"NulInsideDoesNotMatter", "a\0\r\n"s, 1, 1, "#a\0\r\na\0\r\n"s},
-        TransformCase{"SpacesAreNotEmpty", "  \r\n", 1, 1, "#  \r\n  \r\n"},
-        TransformCase{"HashInsideIsNoComment", "a#\r\n", 1, 1, "#a#\r\na#\r\n"},
-        TransformCase{"LastLineWithoutEnd", "p\r\nq", 1, 1, "#p\r\np\r\n#q\r\nq\r\n"},
-        TransformCase{"BytesUnchanged", "\xcf\xf0\xe8\xe2\xe5\xf2\t\r\n", 1, 1,
-                      "#\xcf\xf0\xe8\xe2\xe5\xf2\t\r\n\xcf\xf0\xe8\xe2\xe5\xf2\t\r\n"},
-        TransformCase{"FlagsOtherThanOneAreOff", kExample, 2, 255, "#a\r\na\r\n#\r\n\r\n##b\r\n#b\r\n"}),
+    ::testing::Values(TransformCase{"Example11", kExample, 1, 1, "#a\r\na\r\n\r\n#b\r\n"},
+                      TransformCase{"Example00", kExample, 0, 0, "#a\r\na\r\n#\r\n\r\n##b\r\n#b\r\n"},
+                      TransformCase{"Example10", kExample, 1, 0, "#a\r\na\r\n\r\n##b\r\n#b\r\n"},
+                      TransformCase{"Example01", kExample, 0, 1, "#a\r\na\r\n#\r\n\r\n#b\r\n"},
+                      TransformCase{"EmptyFileSkipEmpty", "", 1, 1, "\r\n"},
+                      TransformCase{"EmptyFileNoSkip", "", 0, 1, "#\r\n\r\n"},
+                      TransformCase{"LfOnlyIsOneLine", "x\ny\n", 1, 1, "#x\ny\n\r\nx\ny\n\r\n"},
+                      TransformCase{"LoneCrEndsALine", "a\rb", 1, 1, "#a\r\na\r\n#b\r\nb\r\n"},
+                      TransformCase{"CtrlZEndsTheText",
+                                    "a\r\nb\x1a"
+                                    "c\r\nd\r\n",
+                                    1, 1, "#a\r\na\r\n#b\r\nb\r\n"},
+                      TransformCase{"NulLedLineCountsEmpty", "\0#x\r\n"s, 1, 1, "\0#x\r\n"s},
+                      TransformCase{"NulLedLineCopiedWhenEmptyKept", "\0#x\r\n"s, 0, 1, "#\0#x\r\n\0#x\r\n"s},
+                      TransformCase{"NulInsideDoesNotMatter", "a\0\r\n"s, 1, 1, "#a\0\r\na\0\r\n"s},
+                      TransformCase{"SpacesAreNotEmpty", "  \r\n", 1, 1, "#  \r\n  \r\n"},
+                      TransformCase{"HashInsideIsNoComment", "a#\r\n", 1, 1, "#a#\r\na#\r\n"},
+                      TransformCase{"LastLineWithoutEnd", "p\r\nq", 1, 1, "#p\r\np\r\n#q\r\nq\r\n"},
+                      TransformCase{"BytesUnchanged", "\xcf\xf0\xe8\xe2\xe5\xf2\t\r\n", 1, 1,
+                                    "#\xcf\xf0\xe8\xe2\xe5\xf2\t\r\n\xcf\xf0\xe8\xe2\xe5\xf2\t\r\n"},
+                      TransformCase{"FlagsOtherThanOneAreOff", kExample, 2, 255, "#a\r\na\r\n#\r\n\r\n##b\r\n#b\r\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TransformTest, LinesLongerThanTheBufferAreDoubledWhole) {
@@ -112,8 +114,8 @@ TEST_F(TransformTest, LinesLongerThanTheBufferAreDoubledWhole) {
     test::WriteBytes(L"long.txt", input);
     SetSkips(1, 0);
     ASSERT_EQ(Run(L"long.txt"), 0);
-    EXPECT_EQ(test::ReadBytes(L"long.txt"), "#" + plain + "\r\n" + plain + "\r\n#" + hashed + "\r\n" + hashed + "\r\n#" +
-                                                half + "\r\n" + half + "\r\n#short\r\nshort\r\n");
+    EXPECT_EQ(test::ReadBytes(L"long.txt"), "#" + plain + "\r\n" + plain + "\r\n#" + hashed + "\r\n" + hashed +
+                                                "\r\n#" + half + "\r\n" + half + "\r\n#short\r\nshort\r\n");
 }
 
 TEST_F(TransformTest, AnEmptyNameDoesNothing) {
@@ -132,9 +134,8 @@ TEST(Placement, SiblingNames) {
         const wchar_t* ext;
         const wchar_t* target;
     } cases[] = {
-        {L"readme.txt", L"vnl", L"readme.vnl"}, {L"a.b.txt", L"vnl", L"a.b.vnl"},
-        {L"noext", L"vnl", L"noext.vnl"},       {L".profile", L"vnl", L".vnl"},
-        {L"readme.txt", L"", L"readme."},
+        {L"readme.txt", L"vnl", L"readme.vnl"}, {L"a.b.txt", L"vnl", L"a.b.vnl"}, {L"noext", L"vnl", L"noext.vnl"},
+        {L".profile", L"vnl", L".vnl"},         {L"readme.txt", L"", L"readme."},
     };
     for (const auto& c : cases) EXPECT_EQ(vrnl::SiblingName(c.source, c.ext), c.target) << test::Narrow(c.source);
 }
@@ -209,9 +210,15 @@ TEST(IoErrors, MessagesFollowTheTable) {
         int code;
         const wchar_t* message;
     } cases[] = {
-        {2, L"File not found"},          {3, L"Invalid filename"},   {4, L"Too many open files"},
-        {5, L"File access denied"},      {100, L"Read beyond end of file"}, {101, L"Disk full"},
-        {106, L"Invalid numeric input"}, {32, L"I/O error 32"},      {112, L"I/O error 112"},
+        {2, L"File not found"},
+        {3, L"Invalid filename"},
+        {4, L"Too many open files"},
+        {5, L"File access denied"},
+        {100, L"Read beyond end of file"},
+        {101, L"Disk full"},
+        {106, L"Invalid numeric input"},
+        {32, L"I/O error 32"},
+        {112, L"I/O error 112"},
     };
     for (const auto& c : cases) {
         plat::EInOutError e(c.code);

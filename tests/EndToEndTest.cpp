@@ -105,9 +105,8 @@ public:
     bool Ended(int timeoutMs = 20000) { return WaitForSingleObject(pi_.hProcess, timeoutMs) == WAIT_OBJECT_0; }
 
     HWND FileList() {
-        return Child(main, [](HWND h) {
-            return ClassOf(h) == L"ListBox" && (GetWindowLongW(h, GWL_STYLE) & LBS_EXTENDEDSEL);
-        });
+        return Child(
+            main, [](HWND h) { return ClassOf(h) == L"ListBox" && (GetWindowLongW(h, GWL_STYLE) & LBS_EXTENDEDSEL); });
     }
     void Select(const std::vector<std::wstring>& names) {
         HWND list = FileList();

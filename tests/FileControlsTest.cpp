@@ -57,9 +57,9 @@ TEST(FileMask, PatternsMatchAsWindowsDoes) {
         const wchar_t* pattern;
         bool matches;
     } cases[] = {
-        {L"a.txt", L"*.txt", true},    {L"A.TXT", L"*.txt", true},     {L"a.txta", L"*.txt", false},
-        {L"a.txt.bak", L"*.txt", false}, {L"noext", L"*.*", true},     {L"x.msg", L"?.msg", true},
-        {L"xy.msg", L"?.msg", false},  {L"noext", L"*.", true},        {L"a.b", L"*.", false},
+        {L"a.txt", L"*.txt", true},         {L"A.TXT", L"*.txt", true}, {L"a.txta", L"*.txt", false},
+        {L"a.txt.bak", L"*.txt", false},    {L"noext", L"*.*", true},   {L"x.msg", L"?.msg", true},
+        {L"xy.msg", L"?.msg", false},       {L"noext", L"*.", true},    {L"a.b", L"*.", false},
         {L"Данные.TXT", L"данные.*", true},
     };
     for (const auto& c : cases)
@@ -71,8 +71,8 @@ TEST(FileMask, PatternsMatchAsWindowsDoes) {
 // ---- File list ----------------------------------------------------------------------
 
 TEST_F(FileControlsTest, TheFileListShowsMatchingFilesOnlySortedWithoutCase) {
-    for (const wchar_t* name : {L"B.txt", L"a.TXT", L"c.msg", L"d.sve", L"e.doc", L"h.txt", L"r.txt", L"s.txt",
-                                L"vrnl.tmp"})
+    for (const wchar_t* name :
+         {L"B.txt", L"a.TXT", L"c.msg", L"d.sve", L"e.doc", L"h.txt", L"r.txt", L"s.txt", L"vrnl.tmp"})
         test::WriteBytes(name, "x");
     CreateDirectoryW(L"folder.txt", nullptr);
     SetFileAttributesW(L"h.txt", FILE_ATTRIBUTE_HIDDEN);
@@ -81,8 +81,8 @@ TEST_F(FileControlsTest, TheFileListShowsMatchingFilesOnlySortedWithoutCase) {
 
     plat::FileListBox list(*form, 288, 8, 217, 241);
     list.SetMask(L"*.txt;*.msg;*.sve");
-    EXPECT_EQ(Entries(list), (std::vector<std::wstring>{L"a.TXT", L"B.txt", L"c.msg", L"d.sve", L"h.txt", L"r.txt",
-                                                        L"s.txt"}));
+    EXPECT_EQ(Entries(list),
+              (std::vector<std::wstring>{L"a.TXT", L"B.txt", L"c.msg", L"d.sve", L"h.txt", L"r.txt", L"s.txt"}));
     list.SetMask(L"*.*");
     EXPECT_EQ(Entries(list), (std::vector<std::wstring>{L"a.TXT", L"B.txt", L"c.msg", L"d.sve", L"e.doc", L"h.txt",
                                                         L"r.txt", L"s.txt", L"vrnl.tmp"}));
@@ -166,10 +166,10 @@ TEST_F(FileControlsTest, AReReadKeepsTheCaretAndTheShiftAnchorWhereTheUserLeftTh
 }
 
 TEST_F(FileControlsTest, TheFileListIsInTheOrderOfASortedListBox) {
-    const std::vector<std::wstring> names = {
-        L"Ёжик.txt", L"архив.txt", L"Архив2.txt", L"ёлка.txt", L"Жук.txt", L"ель.txt", L"Яма.txt",
-        L"_under.txt", L"alpha.txt", L"Beta.txt", L"beta2.txt", L"Zeta.txt", L"10.txt", L"9.txt",
-        L"~tilde.txt", L"-dash.txt", L"#hash.txt", L"(paren).txt", L"mixed Ёe.txt"};
+    const std::vector<std::wstring> names = {L"Ёжик.txt",  L"архив.txt", L"Архив2.txt",  L"ёлка.txt",    L"Жук.txt",
+                                             L"ель.txt",   L"Яма.txt",   L"_under.txt",  L"alpha.txt",   L"Beta.txt",
+                                             L"beta2.txt", L"Zeta.txt",  L"10.txt",      L"9.txt",       L"~tilde.txt",
+                                             L"-dash.txt", L"#hash.txt", L"(paren).txt", L"mixed Ёe.txt"};
     for (const auto& n : names) test::WriteBytes(n, "x");
     plat::FileListBox list(*form, 288, 8, 217, 241, L"*.txt");
 

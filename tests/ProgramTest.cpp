@@ -100,8 +100,7 @@ TEST_F(ProgramTest, ALastDirOnADriveThatIsNotReadyIsReportedAtStartUp) {
     EXPECT_EQ(watcher.seen.caption, L"Varnel 1.0");
     ASSERT_EQ(watcher.seen.texts.size(), 1u);
     const std::wstring& text = watcher.seen.texts[0];
-    EXPECT_TRUE(text == L"File not found." || text == L"Invalid filename." || text == L"I/O error 21.")
-        << Narrow(text);
+    EXPECT_TRUE(text == L"File not found." || text == L"Invalid filename." || text == L"I/O error 21.") << Narrow(text);
     EXPECT_EQ(Form1->DirectoryListBox1->Directory(), Here());
     EXPECT_EQ(Form1->FileListBox1->Directory(), Here());
 }
@@ -464,8 +463,7 @@ TEST_F(ProgramTest, EveryCaptionHasItsGlyphsOnANonRussianLocale) {
         if (text.empty()) continue;
         std::vector<WORD> glyphs(text.size());
         GetGlyphIndicesW(dc, text.c_str(), static_cast<int>(text.size()), glyphs.data(), GGI_MARK_NONEXISTING_GLYPHS);
-        for (size_t i = 0; i < text.size(); ++i)
-            EXPECT_NE(glyphs[i], 0xFFFF) << Narrow(caption) << " at " << i;
+        for (size_t i = 0; i < text.size(); ++i) EXPECT_NE(glyphs[i], 0xFFFF) << Narrow(caption) << " at " << i;
     }
     SelectObject(dc, old);
     ReleaseDC(nullptr, dc);

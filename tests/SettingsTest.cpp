@@ -59,24 +59,28 @@ TEST_P(SettingsLoadTest, ReadsWhatItCanAndKeepsDefaultsForTheRest) {
 INSTANTIATE_TEST_SUITE_P(
     Settings, SettingsLoadTest,
     ::testing::Values(
-        LoadCase{"AllSeven", "0\r\n1\r\n0\r\n0\r\n1\r\ntxt\r\nC:\\Data\\msgs\r\n",
+        LoadCase{"AllSeven",
+                 "0\r\n1\r\n0\r\n0\r\n1\r\ntxt\r\nC:\\Data\\msgs\r\n",
                  {{0, 1, 0, 0, 1}, L"txt", L"C:\\Data\\msgs"}},
         LoadCase{"TwoZeros", "0\r\n0\r\n", {{0, 0, 1, 1, 1}, L"vnl", L""}},
         LoadCase{"JunkOnLine1", "yes\r\n0\r\n", {{1, 0, 1, 1, 1}, L"vnl", L""}},
         LoadCase{"ZeroAndASpace", "0 \r\n 0\r\n00\r\n2\r\n-1\r\n", {{1, 1, 1, 1, 1}, L"vnl", L""}},
-        LoadCase{"SixCharactersOnLine6", "1\r\n1\r\n1\r\n1\r\n1\r\nabcdef\r\nD:\\\r\n",
-                 {{1, 1, 1, 1, 1}, L"abc", L"D:\\"}},
+        LoadCase{
+            "SixCharactersOnLine6", "1\r\n1\r\n1\r\n1\r\n1\r\nabcdef\r\nD:\\\r\n", {{1, 1, 1, 1, 1}, L"abc", L"D:\\"}},
         LoadCase{"EmptyLine6", "1\r\n1\r\n0\r\n1\r\n1\r\n\r\nC:\\\r\n", {{1, 1, 0, 1, 1}, L"vnl", L"C:\\"}},
         LoadCase{"EmptyLine7", "1\r\n1\r\n1\r\n1\r\n1\r\nmsg\r\n\r\n", {{1, 1, 1, 1, 1}, L"msg", L""}},
         LoadCase{"LfOnlyIsOneLine", "0\n0\n0\n0\n0\nxyz\nC:\\x\n", {{1, 1, 1, 1, 1}, L"vnl", L""}},
         LoadCase{"CutAfterLine3", "0\r\n0\r\n0\r\n", {{0, 0, 0, 1, 1}, L"vnl", L""}},
         LoadCase{"LoneCrLines", "0\r0\r0\r0\r0\rab\rC:\\y\r", {{0, 0, 0, 0, 0}, L"ab", L"C:\\y"}},
-        LoadCase{"LinesAfterTheSeventhIgnored", "1\r\n1\r\n1\r\n1\r\n1\r\nvnl\r\nC:\\a\r\nC:\\b\r\n0\r\n",
+        LoadCase{"LinesAfterTheSeventhIgnored",
+                 "1\r\n1\r\n1\r\n1\r\n1\r\nvnl\r\nC:\\a\r\nC:\\b\r\n0\r\n",
                  {{1, 1, 1, 1, 1}, L"vnl", L"C:\\a"}},
         LoadCase{"EmptyFile", "", {{1, 1, 1, 1, 1}, L"vnl", L""}},
         // A line 6 that cannot be an extension keeps "vnl"; the lines after it still count.
         LoadCase{"NulOnLine6", "0\r\n0\r\n0\r\n0\r\n0\r\na\0b\r\nC:\\d\r\n"s, {{0, 0, 0, 0, 0}, L"vnl", L"C:\\d"}},
-        LoadCase{"ControlCharacterOnLine6", "0\r\n0\r\n0\r\n0\r\n0\r\na\x01" "b\r\nC:\\d\r\n",
+        LoadCase{"ControlCharacterOnLine6",
+                 "0\r\n0\r\n0\r\n0\r\n0\r\na\x01"
+                 "b\r\nC:\\d\r\n",
                  {{0, 0, 0, 0, 0}, L"vnl", L"C:\\d"}},
         LoadCase{"TabOnLine6", "0\r\n0\r\n0\r\n0\r\n0\r\n\tx\r\nC:\\d\r\n", {{0, 0, 0, 0, 0}, L"vnl", L"C:\\d"}},
         LoadCase{"ColonOnLine6", "0\r\n0\r\n0\r\n0\r\n0\r\na:b\r\nC:\\d\r\n", {{0, 0, 0, 0, 0}, L"vnl", L"C:\\d"}},
@@ -204,7 +208,8 @@ TEST_F(SettingsEncodingTest, ACyrillicLastDirIsWrittenInTheCodePageThatHoldsIt) 
     vrnl::SetDefaultOptions();
     vrnl::SaveSettingsChecked(path, cyrillic);
     const std::string expected = GetACP() == 1251 ? in1251 : GetACP() == CP_UTF8 ? inUtf8 : "\xEF\xBB\xBF" + inUtf8;
-    EXPECT_EQ(test::ReadBytes(path), "1\r\n1\r\n1\r\n1\r\n1\r\nvnl\r\n" + expected + "\r\n") << "code page " << GetACP();
+    EXPECT_EQ(test::ReadBytes(path), "1\r\n1\r\n1\r\n1\r\n1\r\nvnl\r\n" + expected + "\r\n")
+        << "code page " << GetACP();
     Options = vrnl::TOptions{};
     vrnl::LoadSettings(path);
     EXPECT_EQ(Options.LastDir, cyrillic);
@@ -217,7 +222,9 @@ TEST_F(SettingsEncodingTest, AMarkedUtf8LastDirReadsOnAnyCodePage) {
 }
 
 TEST_F(SettingsEncodingTest, AMarkedLineThatIsNotUtf8IsABadLine) {
-    test::WriteBytes(path, "1\r\n1\r\n1\r\n1\r\n1\r\n\xEF\xBB\xBF\xFF\r\n\xEF\xBB\xBF" "C:\\\xC0\r\n");
+    test::WriteBytes(path,
+                     "1\r\n1\r\n1\r\n1\r\n1\r\n\xEF\xBB\xBF\xFF\r\n\xEF\xBB\xBF"
+                     "C:\\\xC0\r\n");
     vrnl::LoadSettings(path);
     EXPECT_EQ(Options.OutExt.str(), L"vnl");
     EXPECT_EQ(Options.LastDir, L"");

@@ -93,7 +93,8 @@ namespace test {
 
 HeldFile::HeldFile(const std::wstring& path, unsigned long access, unsigned long share) {
     static std::atomic<int> serial{0};
-    const std::wstring event = L"vrnl-held-" + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(++serial);
+    const std::wstring event =
+        L"vrnl-held-" + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(++serial);
     HANDLE ready = CreateEventW(nullptr, TRUE, FALSE, event.c_str());
     wchar_t self[MAX_PATH];
     GetModuleFileNameW(nullptr, self, MAX_PATH);

@@ -65,22 +65,25 @@ using namespace std::string_literals;
 
 INSTANTIATE_TEST_SUITE_P(
     TextReader, TextReaderTest,
-    ::testing::Values(
-        ReadCase{"Empty", "", {""}},
-        ReadCase{"OnlyCtrlZ", "\x1a" "abc", {""}},
-        ReadCase{"CrLfEnds", "a\r\nb\r\n", {"a", "b"}},
-        ReadCase{"LastLineWithoutEnd", "a\r\nb", {"a", "b"}},
-        ReadCase{"LoneCrEnds", "a\rb\r", {"a", "b"}},
-        ReadCase{"LoneLfStays", "a\nb\nc", {"a\nb\nc"}},
-        ReadCase{"LfCrIsLfThenEnd", "a\n\rb", {"a\n", "b"}},
-        ReadCase{"CrCrLf", "a\r\r\nb", {"a", "", "b"}},
-        ReadCase{"EmptyLines", "\r\n\r\n", {"", ""}},
-        ReadCase{"CtrlZMidLine", "ab\x1a" "cd\r\nef", {"ab"}},
-        ReadCase{"CtrlZAfterCr", "ab\r\x1a\nx", {"ab"}},
-        ReadCase{"NulBytesKept", "\0a\r\n\0"s, {"\0a"s, "\0"s}},
-        ReadCase{"HighBytesKept", "\xcf\xf0\xe8\r\n\xff", {"\xcf\xf0\xe8", "\xff"}},
-        ReadCase{"CrLfAcrossBufferEdge", "0123456789abcde\r\nxyz", {"0123456789abcde", "xyz"}},
-        ReadCase{"LongLine", std::string(100, 'x') + "\r\ny", {std::string(100, 'x'), "y"}}),
+    ::testing::Values(ReadCase{"Empty", "", {""}},
+                      ReadCase{"OnlyCtrlZ",
+                               "\x1a"
+                               "abc",
+                               {""}},
+                      ReadCase{"CrLfEnds", "a\r\nb\r\n", {"a", "b"}},
+                      ReadCase{"LastLineWithoutEnd", "a\r\nb", {"a", "b"}},
+                      ReadCase{"LoneCrEnds", "a\rb\r", {"a", "b"}}, ReadCase{"LoneLfStays", "a\nb\nc", {"a\nb\nc"}},
+                      ReadCase{"LfCrIsLfThenEnd", "a\n\rb", {"a\n", "b"}},
+                      ReadCase{"CrCrLf", "a\r\r\nb", {"a", "", "b"}}, ReadCase{"EmptyLines", "\r\n\r\n", {"", ""}},
+                      ReadCase{"CtrlZMidLine",
+                               "ab\x1a"
+                               "cd\r\nef",
+                               {"ab"}},
+                      ReadCase{"CtrlZAfterCr", "ab\r\x1a\nx", {"ab"}},
+                      ReadCase{"NulBytesKept", "\0a\r\n\0"s, {"\0a"s, "\0"s}},
+                      ReadCase{"HighBytesKept", "\xcf\xf0\xe8\r\n\xff", {"\xcf\xf0\xe8", "\xff"}},
+                      ReadCase{"CrLfAcrossBufferEdge", "0123456789abcde\r\nxyz", {"0123456789abcde", "xyz"}},
+                      ReadCase{"LongLine", std::string(100, 'x') + "\r\ny", {std::string(100, 'x'), "y"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TextReaderTest, MatchesThePlainRulesOnRandomInput) {
@@ -180,8 +183,8 @@ TEST_F(TextReaderTest, OthersMayReadButNotWriteOrDeleteWhileOpen) {
     HANDLE reader = CreateFileW(L"lock.txt", GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
     EXPECT_NE(reader, INVALID_HANDLE_VALUE);
     CloseHandle(reader);
-    HANDLE writer = CreateFileW(L"lock.txt", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                OPEN_EXISTING, 0, nullptr);
+    HANDLE writer =
+        CreateFileW(L"lock.txt", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
     EXPECT_EQ(writer, INVALID_HANDLE_VALUE);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
     EXPECT_FALSE(DeleteFileW(L"lock.txt"));
@@ -249,12 +252,16 @@ TEST(FileRoutines, ChangeFileExtLooksAtTheLastDotBackslashOrColon) {
         const wchar_t* name;
         const wchar_t* expected;
     } cases[] = {
-        {L"readme.txt", L"readme.vnl"},  {L"a.b.txt", L"a.b.vnl"},   {L"noext", L"noext.vnl"},
-        {L".profile", L".vnl"},          {L"dir.d\\file", L"dir.d\\file.vnl"}, {L"c:name", L"c:name.vnl"},
-        {L"c:\\x.y\\a.txt", L"c:\\x.y\\a.vnl"}, {L"", L".vnl"},
+        {L"readme.txt", L"readme.vnl"},
+        {L"a.b.txt", L"a.b.vnl"},
+        {L"noext", L"noext.vnl"},
+        {L".profile", L".vnl"},
+        {L"dir.d\\file", L"dir.d\\file.vnl"},
+        {L"c:name", L"c:name.vnl"},
+        {L"c:\\x.y\\a.txt", L"c:\\x.y\\a.vnl"},
+        {L"", L".vnl"},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(plat::ChangeFileExt(c.name, L".vnl"), c.expected) << test::Narrow(c.name);
+    for (const auto& c : cases) EXPECT_EQ(plat::ChangeFileExt(c.name, L".vnl"), c.expected) << test::Narrow(c.name);
 }
 
 TEST(FileRoutines, ExtractFilePathKeepsTheSeparator) {

@@ -105,15 +105,9 @@ void BoxWatcher::Check() {
         HWND focus = GetFocus();
         if (!focus || !IsChild(box, focus)) focus = box;
         switch (first ? answer_ : Answer::Enter) {
-            case Answer::Enter:
-                PostMessageW(focus, WM_KEYDOWN, VK_RETURN, 1);
-                break;
-            case Answer::Escape:
-                PostMessageW(focus, WM_KEYDOWN, VK_ESCAPE, 1);
-                break;
-            case Answer::CloseButton:
-                PostMessageW(box, WM_SYSCOMMAND, SC_CLOSE, 0);
-                break;
+            case Answer::Enter: PostMessageW(focus, WM_KEYDOWN, VK_RETURN, 1); break;
+            case Answer::Escape: PostMessageW(focus, WM_KEYDOWN, VK_ESCAPE, 1); break;
+            case Answer::CloseButton: PostMessageW(box, WM_SYSCOMMAND, SC_CLOSE, 0); break;
             case Answer::ClickSecond: {
                 HWND button = nullptr;
                 int n = 0;

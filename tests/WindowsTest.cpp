@@ -96,10 +96,14 @@ TEST(ErrorBox, AFullStopIsAddedAfterALetterOrDigitOnly) {
         const wchar_t* message;
         const wchar_t* shown;
     } cases[] = {
-        {L"File not found", L"File not found."}, {L"I/O error 32", L"I/O error 32."},
-        {L"", L""},                              {L"Done.", L"Done."},
-        {L"Why?", L"Why?."},                     {L"Stop!", L"Stop!"},
-        {L"a-", L"a-"},                          {L"Ошибка", L"Ошибка."},
+        {L"File not found", L"File not found."},
+        {L"I/O error 32", L"I/O error 32."},
+        {L"", L""},
+        {L"Done.", L"Done."},
+        {L"Why?", L"Why?."},
+        {L"Stop!", L"Stop!"},
+        {L"a-", L"a-"},
+        {L"Ошибка", L"Ошибка."},
     };
     for (const auto& c : cases) EXPECT_EQ(plat::ErrorBoxText(c.message), c.shown) << test::Narrow(c.message);
 }

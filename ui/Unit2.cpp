@@ -19,8 +19,7 @@ TForm2::TForm2() : plat::Form(L"Varnel 1.0 - Параметры", 329, 322, plat
     Button1 = Add<plat::Button>(*this, L"OK", 8, 280, 145, 33);
     Button2 = Add<plat::Button>(*this, L"Отмена", 184, 280, 137, 33);
     CheckBox1 = Add<plat::CheckBox>(*this, L"Пропускать пустые строки", 16, 104, 169, 25, true);
-    CheckBox2 = Add<plat::CheckBox>(*this, L"Пропускать строки, начинающиеся с \"#\"", 16, 136, 241, 25,
-                                     true);
+    CheckBox2 = Add<plat::CheckBox>(*this, L"Пропускать строки, начинающиеся с \"#\"", 16, 136, 241, 25, true);
     RadioGroup1 = Add<plat::GroupBox>(*this, L"Запись", 8, 176, 313, 89);
     RadioButton1 = Add<plat::RadioButton>(*this, L"В исходный файл", 16, 200, 121, 17, true);
     RadioButton2 = Add<plat::RadioButton>(*this, L"В другой файл :          * .", 16, 232, 161, 17);
@@ -28,8 +27,7 @@ TForm2::TForm2() : plat::Form(L"Varnel 1.0 - Параметры", 329, 322, plat
     Edit1->SetEnabled(false);
     GroupBox1 = Add<plat::GroupBox>(*this, L"Дублирование строк", 8, 88, 313, 81);
     GroupBox2 = Add<plat::GroupBox>(*this, L"Общие", 8, 0, 313, 81);
-    CheckBox3 = Add<plat::CheckBox>(*GroupBox2, L"Запоминать последнюю открытую директорию", 8, 48, 297,
-                                     17, true);
+    CheckBox3 = Add<plat::CheckBox>(*GroupBox2, L"Запоминать последнюю открытую директорию", 8, 48, 297, 17, true);
     CheckBox4 = Add<plat::CheckBox>(*GroupBox2, L"Запрос на подтверждение", 8, 16, 169, 17, true);
 
     RadioButton1->OnClick = [this] { RadioButton1Click(); };

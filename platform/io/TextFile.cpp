@@ -163,7 +163,9 @@ void TextReader::Seek(Position position) {
 // ---- TextWriter -------------------------------------------------------------------
 
 TextWriter::TextWriter(IoChecking checking, std::size_t bufferSize)
-    : checking_(checking), capacity_(std::max<std::size_t>(bufferSize, 16)), buffer_(new char[capacity_ + kCopySlack]) {}
+    : checking_(checking),
+      capacity_(std::max<std::size_t>(bufferSize, 16)),
+      buffer_(new char[capacity_ + kCopySlack]) {}
 
 TextWriter::~TextWriter() { Abandon(); }
 

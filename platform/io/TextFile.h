@@ -43,8 +43,8 @@ public:
     bool ReadLine(std::string& line, std::size_t limit);
 
     // For lines of any length in bounded memory: the next piece of the current line,
-    // valid until the next call, with kCopySlack readable bytes after it. `lineDone` tells whether the line (and its line end)
-    // has now been read whole; a line longer than the buffer comes in several pieces.
+    // valid until the next call, with kCopySlack readable bytes after it. `lineDone` tells whether the line (and its
+    // line end) has now been read whole; a line longer than the buffer comes in several pieces.
     std::string_view ReadLinePiece(bool& lineDone) {
         // The common case inline: a whole line, its CR and the byte after it buffered.
         if (pos_ < end_) {

@@ -12,8 +12,8 @@ namespace plat {
 
 class Control {
 public:
-    Control(Container& parent, const wchar_t* className, const std::wstring& text, DWORD style, DWORD exStyle,
-            int left, int top, int width, int height);
+    Control(Container& parent, const wchar_t* className, const std::wstring& text, DWORD style, DWORD exStyle, int left,
+            int top, int width, int height);
     // Leaves its host's register; the window itself goes with the host's.
     virtual ~Control();
     Control(const Control&) = delete;

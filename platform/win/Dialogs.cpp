@@ -20,7 +20,7 @@ struct BoxButton {
 struct BoxDesign {
     std::wstring text;
     std::wstring caption;
-    const wchar_t* icon;  // a system icon, or nullptr
+    const wchar_t* icon;             // a system icon, or nullptr
     std::vector<BoxButton> buttons;  // the first is the default
 };
 
@@ -41,8 +41,8 @@ public:
         Dword(0);
         Word(static_cast<WORD>(items));
         for (int i = 0; i < 4; ++i) Word(0);  // x, y, cx, cy
-        Word(0);  // no menu
-        Word(0);  // the standard dialog class
+        Word(0);                              // no menu
+        Word(0);                              // the standard dialog class
         String(caption);
     }
     void Item(DWORD style, int id, WORD classAtom, const std::wstring& text) {
@@ -138,8 +138,8 @@ INT_PTR CALLBACK BoxProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
 }
 
 int RunBox(const BoxDesign& design) {
-    const bool hasCancel = std::any_of(design.buttons.begin(), design.buttons.end(),
-                                       [](const BoxButton& b) { return b.id == IDCANCEL; });
+    const bool hasCancel =
+        std::any_of(design.buttons.begin(), design.buttons.end(), [](const BoxButton& b) { return b.id == IDCANCEL; });
     DialogTemplate t(design.caption, static_cast<int>(design.buttons.size()) + 1 + (design.icon ? 1 : 0));
     if (design.icon) t.Item(SS_ICON, kIconId, kStaticAtom, L"");
     t.Item(SS_LEFT | SS_NOPREFIX, kTextId, kStaticAtom, design.text);

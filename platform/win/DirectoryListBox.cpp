@@ -67,8 +67,8 @@ void DirectoryListBox::Reload() {
     // Then its subfolders, hidden ones left out as Explorer does.
     std::vector<std::wstring> subs;
     WIN32_FIND_DATAW fd;
-    UniqueFind find(FindFirstFileExW(Join(directory_, L"*").c_str(), FindExInfoBasic, &fd, FindExSearchLimitToDirectories,
-                                     nullptr, 0));
+    UniqueFind find(FindFirstFileExW(Join(directory_, L"*").c_str(), FindExInfoBasic, &fd,
+                                     FindExSearchLimitToDirectories, nullptr, 0));
     if (find) {
         do {
             const std::wstring name = fd.cFileName;
@@ -112,16 +112,16 @@ bool DirectoryListBox::OnDrawItem(const DRAWITEMSTRUCT& item) {
     const UniqueBrush yellow(CreateSolidBrush(RGB(255, 216, 96)));
     const UniquePen edge(CreatePen(PS_SOLID, 1, RGB(128, 96, 0)));
     {
-    const SelectedObject brush(dc, yellow.get());
-    const SelectedObject pen(dc, edge.get());
-    Rectangle(dc, x, y + 1, x + 6, y + 4);  // the tab
-    if (e.open) {
-        Rectangle(dc, x, y + 3, x + 14, y + 12);
-        POINT flap[] = {{x + 2, y + 6}, {x + 16, y + 6}, {x + 14, y + 12}, {x, y + 12}};
-        Polygon(dc, flap, 4);
-    } else {
-        Rectangle(dc, x, y + 3, x + 15, y + 12);
-    }
+        const SelectedObject brush(dc, yellow.get());
+        const SelectedObject pen(dc, edge.get());
+        Rectangle(dc, x, y + 1, x + 6, y + 4);  // the tab
+        if (e.open) {
+            Rectangle(dc, x, y + 3, x + 14, y + 12);
+            POINT flap[] = {{x + 2, y + 6}, {x + 16, y + 6}, {x + 14, y + 12}, {x, y + 12}};
+            Polygon(dc, flap, 4);
+        } else {
+            Rectangle(dc, x, y + 3, x + 15, y + 12);
+        }
     }
 
     RECT text = item.rcItem;

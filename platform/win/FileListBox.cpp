@@ -101,7 +101,8 @@ void FileListBox::Update() {
 
     // Put back by name what the user had: the selection, the caret with the Shift
     // anchor, and the top line. One pass over the new entries, not one per selected entry.
-    std::vector<int> marked(static_cast<size_t>(std::max(0, static_cast<int>(SendMessageW(hwnd_, LB_GETSELCOUNT, 0, 0)))));
+    std::vector<int> marked(
+        static_cast<size_t>(std::max(0, static_cast<int>(SendMessageW(hwnd_, LB_GETSELCOUNT, 0, 0)))));
     if (!marked.empty())
         marked.resize(static_cast<size_t>(std::max<LRESULT>(
             0, SendMessageW(hwnd_, LB_GETSELITEMS, marked.size(), reinterpret_cast<LPARAM>(marked.data())))));

@@ -138,9 +138,7 @@ LRESULT Form::Handle(UINT msg, WPARAM wp, LPARAM lp) {
             }
             return 0;
         }
-        case WM_CLOSE:
-            Close();
-            return 0;
+        case WM_CLOSE: Close(); return 0;
         case WM_DESTROY:
             if (onEnd_) onEnd_();
             break;
@@ -173,8 +171,8 @@ void Form::ClipOverlaps() {
             GetWindowRect(b->Handle(), &rb);
             if (b->IsFrame() || !IntersectRect(&overlap, &ra, &rb)) continue;
             if (!region) region.reset(CreateRectRgn(0, 0, ra.right - ra.left, ra.bottom - ra.top));
-            const UniqueRegion cut(CreateRectRgn(overlap.left - ra.left, overlap.top - ra.top,
-                                                 overlap.right - ra.left, overlap.bottom - ra.top));
+            const UniqueRegion cut(CreateRectRgn(overlap.left - ra.left, overlap.top - ra.top, overlap.right - ra.left,
+                                                 overlap.bottom - ra.top));
             CombineRgn(region.get(), region.get(), cut.get(), RGN_DIFF);
         }
         // The window owns the region once it has taken it.

@@ -7,8 +7,9 @@
 namespace plat {
 
 ListBox::ListBox(Container& parent, DWORD style, int left, int top, int width, int height)
-    : Control(parent, L"LISTBOX", L"", style | LBS_NOTIFY | LBS_HASSTRINGS | LBS_NOINTEGRALHEIGHT | WS_VSCROLL | WS_TABSTOP,
-              WS_EX_CLIENTEDGE, left, top, width, height) {
+    : Control(parent, L"LISTBOX", L"",
+              style | LBS_NOTIFY | LBS_HASSTRINGS | LBS_NOINTEGRALHEIGHT | WS_VSCROLL | WS_TABSTOP, WS_EX_CLIENTEDGE,
+              left, top, width, height) {
     SendMessageW(hwnd_, LB_SETITEMHEIGHT, 0, kBrowserItemHeight);
 }
 

@@ -9,8 +9,10 @@ RadioButton::RadioButton(Container& parent, const std::wstring& caption, int lef
     // No tab stop of its own: only the checked button of the group has one (SetChecked).
     : CheckableButton(parent, caption, BS_AUTORADIOBUTTON, left, top, width, height), group_(parent) {
     group_.radios.push_back(this);
-    if (checked) Check();
-    else if (group_.radios.size() == 1) SetTabStop(true);  // until one of the group is checked
+    if (checked)
+        Check();
+    else if (group_.radios.size() == 1)
+        SetTabStop(true);  // until one of the group is checked
 }
 
 RadioButton::~RadioButton() { std::erase(group_.radios, this); }

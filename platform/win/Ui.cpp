@@ -9,10 +9,9 @@ namespace plat {
 HFONT UiFont() {
     // RUSSIAN_CHARSET makes the font mapper choose a face with Cyrillic glyphs on any
     // locale; the face itself has them only on a Russian one.
-    static const UniqueGdiObject<HFONT> font(CreateFontW(-11, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
-                                                         RUSSIAN_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
-                                                         DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
-                                                         L"MS Sans Serif"));
+    static const UniqueGdiObject<HFONT> font(CreateFontW(-11, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, RUSSIAN_CHARSET,
+                                                         OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                                                         DEFAULT_PITCH | FF_DONTCARE, L"MS Sans Serif"));
     return font.get();
 }
 
@@ -32,8 +31,7 @@ std::wstring ExceptionMessage(const std::exception& e) {
 }
 
 void ShowException(const std::exception& e) {
-    MessageBoxW(GetActiveWindow(), ErrorBoxText(ExceptionMessage(e)).c_str(), UiTitle().c_str(),
-                MB_OK | MB_ICONERROR);
+    MessageBoxW(GetActiveWindow(), ErrorBoxText(ExceptionMessage(e)).c_str(), UiTitle().c_str(), MB_OK | MB_ICONERROR);
 }
 
 void HandleException(std::exception_ptr e) {
