@@ -1,42 +1,58 @@
-# Shared by scripts/run and docs/screenshots (sourced): a Wine session for running the
-# program itself, with a virtual display where there is no real one.
-#   wine_session_start PREFIX   sets DISPLAY (starting Xvfb when unset) and VIRTUAL=0/1
-#   wine_session_stop           stops what wine_session_start started, by process id
+# A Wine session: a private prefix, booted once, a warm wineserver and a display. One
+# start for the test fixture and for the scripts (sourced by both).
+#   wine_session_start PREFIX [own-display]
+#       sets DISPLAY (starting Xvfb when DISPLAY is unset or own-display is given),
+#       VIRTUAL=0/1, and keeps the display and Xvfb's pid in PREFIX.session/
+#   wine_session_stop [PREFIX]
+#       stops what wine_session_start started, by process id (also from another shell)
+source "$(dirname "${BASH_SOURCE[0]}")/wine-env.sh"
 
 wine_session_start() {
   export WINEPREFIX=$1
-  source "$(dirname "${BASH_SOURCE[0]}")/wine-env.sh"
-  # The program is made for a Russian system: code page 1251 and its fonts.
-  export LC_ALL=ru_RU.UTF-8
-  WINE_XVFB_PID=""
-  if [ -z "${DISPLAY:-}" ]; then
+  local state=$WINEPREFIX.session
+  mkdir -p "$WINEPREFIX" "$state"
+  if [ -z "${DISPLAY:-}" ] || [ "${2:-}" = own-display ]; then
+    # The display number comes back on a pipe; Xvfb's own output goes nowhere.
+    local xpid display
     exec 3< <(Xvfb -displayfd 1 -screen 0 1024x768x24 -nolisten tcp </dev/null 2>/dev/null & echo "pid $!")
-    read -r _ WINE_XVFB_PID <&3
+    read -r _ xpid <&3
     read -r display <&3
+    exec 3<&-
+    echo "$xpid" > "$state/xvfb.pid"
     export DISPLAY=":$display"
     VIRTUAL=1
   else
     VIRTUAL=0
   fi
-  local server=$VRNL_WINESERVER
-  mkdir -p "$WINEPREFIX"
-  "$server" -k 2>/dev/null || true
-  "$server" -w 2>/dev/null || true
-  "$server" -p >/dev/null 2>&1 </dev/null
+  echo "$DISPLAY" > "$state/display"
+  # End a leftover server of this prefix first, or a lingering first-boot server races
+  # the new one; then a warm, persistent server. Every output is sent away, so that no
+  # Wine process holds a caller's pipe.
+  "$VRNL_WINESERVER" -k 2>/dev/null || true
+  "$VRNL_WINESERVER" -w 2>/dev/null || true
+  "$VRNL_WINESERVER" -p >/dev/null 2>&1 </dev/null
   if [ ! -f "$WINEPREFIX/system.reg" ]; then
     echo "Preparing the Wine prefix (once)..."
-    "$VRNL_WINE" wineboot -i >/dev/null 2>&1 </dev/null
   fi
+  "$VRNL_WINE" wineboot -i >/dev/null 2>&1 </dev/null
   "$(dirname "${BASH_SOURCE[0]}")/wine-fonts" "$WINEPREFIX"
-  # No window manager on a virtual display: Wine draws the frames itself.
+  # No window manager on a virtual display: Wine draws the frames itself, and windows
+  # show and hide quickly.
   local managed=Y
   [ "$VIRTUAL" = 0 ] || managed=N
   "$VRNL_WINE" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d $managed /f >/dev/null 2>&1 </dev/null
 }
 
 wine_session_stop() {
+  [ -z "${1:-}" ] || export WINEPREFIX=$1
+  local state=$WINEPREFIX.session
   "$VRNL_WINESERVER" -k 2>/dev/null || true
-  [ -z "${WINE_XVFB_PID:-}" ] || kill "$WINE_XVFB_PID" 2>/dev/null || true
+  "$VRNL_WINESERVER" -w 2>/dev/null || true
+  if [ -f "$state/xvfb.pid" ]; then
+    kill "$(cat "$state/xvfb.pid")" 2>/dev/null || true
+    rm -f "$state/xvfb.pid"
+  fi
+  rm -f "$state/display"
 }
 
 # Waits for a top-level window by its exact caption; prints its X window id.

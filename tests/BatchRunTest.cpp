@@ -1,6 +1,7 @@
 #include "core/BatchRun.h"
 #include "core/Options.h"
 #include "platform/io/IoError.h"
+#include "tests/IoErrorCheck.h"
 #include "tests/TestFolder.h"
 
 namespace {
@@ -96,12 +97,9 @@ TEST_F(BatchRunTest, WithoutConfirmationTheRunStartsAtOnce) {
 
 TEST_F(BatchRunTest, TheFirstFailureEndsTheRun) {
     FakeList list({{L"a.txt", true}, {L"gone.txt", true}, {L"c.txt", true}});
-    try {
-        vrnl::RunBatch(list, Answer(true));
-        FAIL() << "no exception";
-    } catch (const plat::EInOutError& e) {
-        EXPECT_EQ(e.ErrorCode, 2);
-    }
+    const auto e = test::IoErrorOf([&] { vrnl::RunBatch(list, Answer(true)); });
+    ASSERT_TRUE(e) << "no exception";
+    EXPECT_EQ(e->ErrorCode, 2);
     EXPECT_TRUE(Doubled(L"a.txt"));
     EXPECT_TRUE(Untouched(L"c.txt"));
     EXPECT_EQ(list.asked, (std::vector<std::wstring>{L"a.txt", L"gone.txt"}));

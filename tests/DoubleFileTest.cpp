@@ -4,7 +4,9 @@
 #include "core/Options.h"
 #include "platform/io/IoError.h"
 #include "platform/io/TextFile.h"
+#include "tests/IoErrorCheck.h"
 #include "tests/TestFolder.h"
+#include "tests/TestProcess.h"
 
 using namespace std::string_literals;
 using vrnl::DoubleFile;
@@ -24,12 +26,7 @@ protected:
     }
     // Calls DoubleFile and returns the error code it raised, 0 when none.
     static int Run(const std::wstring& name) {
-        try {
-            DoubleFile(name);
-            return 0;
-        } catch (const plat::EInOutError& e) {
-            return e.ErrorCode;
-        }
+        return test::IoErrorCode([&] { DoubleFile(name); });
     }
 };
 
@@ -228,13 +225,10 @@ TEST(IoErrors, MessagesFollowTheTable) {
 }
 
 TEST_F(IoErrorsTest, AMissingFileIsCode2AndLeavesNothing) {
-    try {
-        DoubleFile(L"missing.txt");
-        FAIL() << "no exception";
-    } catch (const plat::EInOutError& e) {
-        EXPECT_EQ(e.ErrorCode, 2);
-        EXPECT_STREQ(e.what(), "File not found");
-    }
+    const auto e = test::IoErrorOf([&] { DoubleFile(L"missing.txt"); });
+    ASSERT_TRUE(e) << "no exception";
+    EXPECT_EQ(e->ErrorCode, 2);
+    EXPECT_STREQ(e->what(), "File not found");
     EXPECT_TRUE(test::ListFiles(Dir()).empty());
 }
 
@@ -248,12 +242,7 @@ TEST_F(IoErrorsTest, AnExtensionThatCannotBeInAFileNameIsRefused) {
         test::WriteBytes(L"f.a", "mine\r\n");
         Options.ToSource = 0;
         Options.OutExt = ext;
-        try {
-            DoubleFile(L"f.txt");
-            ADD_FAILURE() << "no exception for extension " << test::Narrow(ext);
-        } catch (const plat::EInOutError& e) {
-            EXPECT_EQ(e.ErrorCode, 123) << test::Narrow(ext);
-        }
+        EXPECT_EQ(Run(L"f.txt"), 123) << test::Narrow(ext);
         EXPECT_EQ(test::ReadBytes(L"f.txt"), "x\r\n");
         EXPECT_EQ(test::ReadBytes(L"f.a"), "mine\r\n");
         EXPECT_EQ(test::ListFiles(Dir()), (std::vector<std::wstring>{L"f.a", L"f.txt"})) << test::Narrow(ext);
@@ -305,13 +294,10 @@ TEST_F(IoErrorsTest, AReadOnlySiblingIsFileAccessDenied) {
     test::WriteBytes(L"r.vnl", "old\r\n");
     ASSERT_TRUE(SetFileAttributesW(L"r.vnl", FILE_ATTRIBUTE_READONLY));
     Options.ToSource = 0;
-    try {
-        DoubleFile(L"r.txt");
-        FAIL() << "no exception";
-    } catch (const plat::EInOutError& e) {
-        EXPECT_EQ(e.ErrorCode, 5);
-        EXPECT_EQ(e.Message(), L"File access denied");
-    }
+    const auto e = test::IoErrorOf([&] { DoubleFile(L"r.txt"); });
+    ASSERT_TRUE(e) << "no exception";
+    EXPECT_EQ(e->ErrorCode, 5);
+    EXPECT_EQ(e->Message(), L"File access denied");
     EXPECT_EQ(test::ReadBytes(L"r.vnl"), "old\r\n");
     EXPECT_EQ(test::ListFiles(Dir()), (std::vector<std::wstring>{L"r.txt", L"r.vnl"}));
 }

@@ -15,14 +15,7 @@ namespace {
 const std::string kText = "a\r\n\r\n#b\r\n";
 const std::string kDoubled = "#a\r\na\r\n\r\n#b\r\n";
 
-bool WaitFor(const std::function<bool()>& done, int timeoutMs = 20000) {
-    const ULONGLONG deadline = GetTickCount64() + static_cast<ULONGLONG>(timeoutMs);
-    while (!done()) {
-        if (GetTickCount64() > deadline) return false;
-        Sleep(10);
-    }
-    return true;
-}
+bool WaitFor(const std::function<bool()>& done, int timeoutMs = 20000) { return test::WaitFor(done, timeoutMs); }
 
 std::wstring Text(HWND hwnd) {
     wchar_t buf[512] = L"";

@@ -13,6 +13,7 @@
 #include "platform/win/FilterComboBox.h"
 #include "platform/io/FileUtil.h"
 #include "platform/io/IoError.h"
+#include "tests/IoErrorCheck.h"
 #include "tests/UiHelper.h"
 
 namespace {
@@ -330,12 +331,9 @@ TEST_F(FileControlsTest, ADriveThatIsNotReadyRaises) {
     // Drive R: of the test session points at nothing.
     plat::DirectoryListBox dirs(*form, 8, 8, 249, 241);
     dirs.SetDirectory(Dir());
-    try {
-        dirs.SetDrive(L'r');
-        FAIL() << "no exception";
-    } catch (const plat::EInOutError& e) {
-        EXPECT_TRUE(e.ErrorCode == 2 || e.ErrorCode == 3 || e.ErrorCode == 21) << e.ErrorCode;
-    }
+    const auto e = test::IoErrorOf([&] { dirs.SetDrive(L'r'); });
+    ASSERT_TRUE(e) << "no exception";
+    EXPECT_TRUE(e->ErrorCode == 2 || e->ErrorCode == 3 || e->ErrorCode == 21) << e->ErrorCode;
     EXPECT_EQ(dirs.Directory(), Here());
 }
 

@@ -6,7 +6,9 @@
 #include "core/Options.h"
 #include "platform/io/IoError.h"
 #include "settings/Settings.h"
+#include "tests/IoErrorCheck.h"
 #include "tests/TestFolder.h"
+#include "tests/TestProcess.h"
 
 using namespace std::string_literals;
 using vrnl::Options;
@@ -157,13 +159,10 @@ TEST_F(SettingsTest, TheDialogSaveOnAReadOnlyFileIsAccessDeniedAndKeepsTheFile) 
     test::WriteBytes(path, old);
     ASSERT_TRUE(SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_READONLY));
     vrnl::SetDefaultOptions();
-    try {
-        vrnl::SaveSettingsChecked(path, L"C:\\new");
-        FAIL() << "no exception";
-    } catch (const plat::EInOutError& e) {
-        EXPECT_EQ(e.ErrorCode, 5);
-        EXPECT_EQ(e.Message(), L"File access denied");
-    }
+    const auto e = test::IoErrorOf([&] { vrnl::SaveSettingsChecked(path, L"C:\\new"); });
+    ASSERT_TRUE(e) << "no exception";
+    EXPECT_EQ(e->ErrorCode, 5);
+    EXPECT_EQ(e->Message(), L"File access denied");
     EXPECT_EQ(test::ReadBytes(path), old);
     EXPECT_EQ(test::ListFiles(Dir()), (std::vector<std::wstring>{L"vrnl.dat"})) << "the temporary file is removed";
 }

@@ -1,9 +1,10 @@
 #pragma once
-// Helpers shared by the tests: a fresh folder per test, made current, and raw file
-// contents in and out.
+// Helpers shared by the tests: a fresh folder per test, made current, raw file
+// contents in and out, and waiting with a deadline.
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -32,39 +33,11 @@ bool Exists(const std::wstring& name);
 std::vector<std::wstring> ListFiles(const std::wstring& dir);
 void RemoveTree(const std::wstring& dir);
 
+// Checks `done` every 10 ms until it holds or `timeoutMs` has passed, running `pump`
+// (when given) in between to handle this thread's messages; returns done().
+bool WaitFor(const std::function<bool()>& done, int timeoutMs, void (*pump)() = nullptr);
+
 // Wide text for gtest messages.
 std::string Narrow(const std::wstring& s);
-
-}  // namespace test
-
-namespace test {
-
-// Another process that holds a file open until this object goes: the way an editor,
-// an indexer or a virus scanner holds one. `access` and `share` as for CreateFileW.
-class HeldFile {
-public:
-    HeldFile(const std::wstring& path, unsigned long access, unsigned long share);
-    ~HeldFile();
-    HeldFile(const HeldFile&) = delete;
-    HeldFile& operator=(const HeldFile&) = delete;
-
-private:
-    void* process_ = nullptr;
-};
-
-// A helper that a test program can be started as, in a process of its own: what a
-// test measures of a whole process (its peak working set) starts there from nothing.
-// The function's result is the process's exit code.
-using HelperFn = int (*)(const std::vector<std::wstring>& args);
-struct HelperRegistration {
-    HelperRegistration(const wchar_t* name, HelperFn run);
-};
-// Starts this test program again as helper `name` with `args`; waits and returns its
-// exit code.
-unsigned long RunHelper(const std::wstring& name, const std::vector<std::wstring>& args);
-
-// Called first by the test program's main: true when this process was started as a
-// helper (it then never returns).
-bool RunAsHelper(int argc, wchar_t** argv);
 
 }  // namespace test

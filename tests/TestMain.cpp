@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/TestFolder.h"
+#include "tests/TestProcess.h"
 
 int main() {
     int argc = 0;

@@ -24,16 +24,6 @@ void UiTest::TearDown() {
 
 void Pump() { plat::Application.ProcessMessages(); }
 
-bool WaitUntil(const std::function<bool()>& done, int timeoutMs) {
-    const ULONGLONG deadline = GetTickCount64() + static_cast<ULONGLONG>(timeoutMs);
-    while (!done()) {
-        if (GetTickCount64() > deadline) return false;
-        Pump();
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-    }
-    return true;
-}
-
 std::wstring WindowText(HWND hwnd) {
     wchar_t buf[1024] = L"";
     GetWindowTextW(hwnd, buf, 1024);

@@ -20,10 +20,12 @@ protected:
     void TearDown() override;
 };
 
-// Handles messages until `done` is true or `timeoutMs` has passed; returns `done()`.
-bool WaitUntil(const std::function<bool()>& done, int timeoutMs = 5000);
 // Handles the messages that are waiting.
 void Pump();
+// Handles messages until `done` is true or `timeoutMs` has passed; returns `done()`.
+inline bool WaitUntil(const std::function<bool()>& done, int timeoutMs = 5000) {
+    return WaitFor(done, timeoutMs, Pump);
+}
 
 std::wstring WindowText(HWND hwnd);
 

@@ -1,17 +1,16 @@
+// The text reader: the reading rules, long lines in pieces, seeking, its errors.
+
 #include <windows.h>
 
-#include <cstdlib>
 #include <random>
 
-#include "platform/io/ByteScan.h"
-#include "platform/io/FileUtil.h"
 #include "platform/io/IoError.h"
 #include "platform/io/TextFile.h"
+#include "tests/IoErrorCheck.h"
 #include "tests/TestFolder.h"
 
 using plat::IoChecking;
 using plat::TextReader;
-using plat::TextWriter;
 
 namespace {
 
@@ -157,13 +156,10 @@ TEST_F(TextReaderTest, ReadingPastTheEndGivesEmptyLines) {
 
 TEST_F(TextReaderTest, CheckedOpenOfAMissingFileRaisesCode2) {
     TextReader in;
-    try {
-        in.Open(L"missing.txt");
-        FAIL() << "no exception";
-    } catch (const plat::EInOutError& e) {
-        EXPECT_EQ(e.ErrorCode, 2);
-        EXPECT_EQ(e.Message(), L"File not found");
-    }
+    const auto e = test::IoErrorOf([&] { in.Open(L"missing.txt"); });
+    ASSERT_TRUE(e) << "no exception";
+    EXPECT_EQ(e->ErrorCode, 2);
+    EXPECT_EQ(e->Message(), L"File not found");
 }
 
 TEST_F(TextReaderTest, UncheckedOpenRecordsTheCodeAndReadsNothing) {
@@ -191,132 +187,5 @@ TEST_F(TextReaderTest, OthersMayReadButNotWriteOrDeleteWhileOpen) {
     in.Close();
     EXPECT_TRUE(DeleteFileW(L"lock.txt"));
 }
-
-using TextWriterTest = test::FolderTest;
-
-TEST_F(TextWriterTest, LinesEndInCrLfAndBytesStayAsTheyAre) {
-    TextWriter out;
-    out.Create(L"w.txt");
-    out.WriteLine("a\nb");
-    out.WriteLine("");
-    out.WriteLine(std::string("\0\xff\r", 3));
-    out.Close();
-    EXPECT_EQ(test::ReadBytes(L"w.txt"), std::string("a\nb\r\n\r\n\0\xff\r\r\n", 12));
-}
-
-TEST_F(TextWriterTest, CreateTruncatesAndLargeWritesPassTheBuffer) {
-    test::WriteBytes(L"w.txt", std::string(1000, 'o'));
-    TextWriter out(IoChecking::Checked, 16);
-    out.Create(L"w.txt");
-    std::string big(100, 'b');
-    out.Write("12345");
-    out.Write(big);
-    out.WriteLine("end");
-    out.Close();
-    EXPECT_EQ(test::ReadBytes(L"w.txt"), "12345" + big + "end\r\n");
-}
-
-TEST_F(TextWriterTest, CreateNewLeavesAnExistingFileAlone) {
-    test::WriteBytes(L"mine.tmp", "keep");
-    TextWriter out;
-    EXPECT_FALSE(out.CreateNew(L"mine.tmp"));
-    EXPECT_EQ(test::ReadBytes(L"mine.tmp"), "keep");
-    EXPECT_TRUE(out.CreateNew(L"fresh.tmp"));
-}
-
-TEST_F(TextWriterTest, CheckedCreateInAMissingFolderRaisesCode3) {
-    TextWriter out;
-    try {
-        out.Create(L"no-such-folder\\w.txt");
-        FAIL() << "no exception";
-    } catch (const plat::EInOutError& e) {
-        EXPECT_EQ(e.ErrorCode, 3);
-        EXPECT_EQ(e.Message(), L"Invalid filename");
-    }
-}
-
-TEST_F(TextWriterTest, UncheckedCreateRecordsTheCode) {
-    TextWriter out(IoChecking::Unchecked);
-    out.Create(L"no-such-folder\\w.txt");
-    out.WriteLine("x");
-    out.Close();
-    EXPECT_EQ(out.IOResult(), 3);
-}
-
-// ---- File routines -------------------------------------------------------------------
-
-using FileRoutinesTest = test::FolderTest;
-
-TEST(FileRoutines, ChangeFileExtLooksAtTheLastDotBackslashOrColon) {
-    struct {
-        const wchar_t* name;
-        const wchar_t* expected;
-    } cases[] = {
-        {L"readme.txt", L"readme.vnl"},
-        {L"a.b.txt", L"a.b.vnl"},
-        {L"noext", L"noext.vnl"},
-        {L".profile", L".vnl"},
-        {L"dir.d\\file", L"dir.d\\file.vnl"},
-        {L"c:name", L"c:name.vnl"},
-        {L"c:\\x.y\\a.txt", L"c:\\x.y\\a.vnl"},
-        {L"", L".vnl"},
-    };
-    for (const auto& c : cases) EXPECT_EQ(plat::ChangeFileExt(c.name, L".vnl"), c.expected) << test::Narrow(c.name);
-}
-
-TEST(FileRoutines, ExtractFilePathKeepsTheSeparator) {
-    EXPECT_EQ(plat::ExtractFilePath(L"C:\\Program Files\\vrnl.exe"), L"C:\\Program Files\\");
-    EXPECT_EQ(plat::ExtractFilePath(L"D:vrnl.exe"), L"D:");
-    EXPECT_EQ(plat::ExtractFilePath(L"vrnl.exe"), L"");
-}
-
-TEST_F(FileRoutinesTest, ExistenceTestsTellFilesFromFolders) {
-    test::WriteBytes(L"f.txt", "");
-    CreateDirectoryW(L"sub", nullptr);
-    EXPECT_TRUE(plat::FileExists(L"f.txt"));
-    EXPECT_FALSE(plat::FileExists(L"sub"));
-    EXPECT_FALSE(plat::FileExists(L"none"));
-    EXPECT_TRUE(plat::DirectoryExists(L"sub"));
-    EXPECT_FALSE(plat::DirectoryExists(L"f.txt"));
-}
-
-TEST_F(FileRoutinesTest, NamesInAnyScriptWork) {
-    const std::wstring name = L"Сообщения-日本.txt";
-    test::WriteBytes(name, "x");
-    EXPECT_TRUE(plat::FileExists(name));
-    EXPECT_TRUE(plat::SameFileName(name, L"СООБЩЕНИЯ-日本.TXT"));
-}
-
-}  // namespace
-
-namespace {
-
-using Finder = const char* (*)(const char*, const char*, char);
-
-void ExpectFindsLikeALoop(Finder find) {
-    std::mt19937 rng(7);
-    std::string block(100, 'x');
-    for (int round = 0; round < 2000; ++round) {
-        for (char& b : block) b = "ab\r\x1a"[rng() % 4 == 0 ? 1 + rng() % 3 : 0];
-        std::size_t from = rng() % 40;
-        std::size_t to = from + rng() % 60;
-        const char needle = round % 2 ? '\r' : '\x1a';
-        const char* expected = nullptr;
-        for (std::size_t i = from; i < to && !expected; ++i)
-            if (block[i] == needle) expected = block.data() + i;
-        ASSERT_EQ(find(block.data() + from, block.data() + to, needle), expected) << "round " << round;
-    }
-}
-
-TEST(TextReader, ByteFinderWordwise) { ExpectFindsLikeALoop(plat::FindByteWordwise); }
-// The build says which paths its program takes; the suite then tests those.
-TEST(TextReader, ByteScanPathIsTheBuildsOwn) {
-    const char* expected = std::getenv("VRNL_EXPECT_BYTESCAN");
-    ASSERT_NE(expected, nullptr) << "the test build sets VRNL_EXPECT_BYTESCAN";
-    EXPECT_EQ(plat::kByteScanSse2 ? "sse2" : "wordwise", std::string(expected));
-}
-#if defined(__SSE2__)
-TEST(TextReader, ByteFinderSse2) { ExpectFindsLikeALoop(plat::FindByteSse2); }
-#endif
 
 }  // namespace

@@ -1,0 +1,52 @@
+// The file routines: names, paths and existence tests.
+
+#include <windows.h>
+
+#include "platform/io/FileUtil.h"
+#include "tests/TestFolder.h"
+
+namespace {
+
+using FileRoutinesTest = test::FolderTest;
+
+TEST(FileRoutines, ChangeFileExtLooksAtTheLastDotBackslashOrColon) {
+    struct {
+        const wchar_t* name;
+        const wchar_t* expected;
+    } cases[] = {
+        {L"readme.txt", L"readme.vnl"},
+        {L"a.b.txt", L"a.b.vnl"},
+        {L"noext", L"noext.vnl"},
+        {L".profile", L".vnl"},
+        {L"dir.d\\file", L"dir.d\\file.vnl"},
+        {L"c:name", L"c:name.vnl"},
+        {L"c:\\x.y\\a.txt", L"c:\\x.y\\a.vnl"},
+        {L"", L".vnl"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(plat::ChangeFileExt(c.name, L".vnl"), c.expected) << test::Narrow(c.name);
+}
+
+TEST(FileRoutines, ExtractFilePathKeepsTheSeparator) {
+    EXPECT_EQ(plat::ExtractFilePath(L"C:\\Program Files\\vrnl.exe"), L"C:\\Program Files\\");
+    EXPECT_EQ(plat::ExtractFilePath(L"D:vrnl.exe"), L"D:");
+    EXPECT_EQ(plat::ExtractFilePath(L"vrnl.exe"), L"");
+}
+
+TEST_F(FileRoutinesTest, ExistenceTestsTellFilesFromFolders) {
+    test::WriteBytes(L"f.txt", "");
+    CreateDirectoryW(L"sub", nullptr);
+    EXPECT_TRUE(plat::FileExists(L"f.txt"));
+    EXPECT_FALSE(plat::FileExists(L"sub"));
+    EXPECT_FALSE(plat::FileExists(L"none"));
+    EXPECT_TRUE(plat::DirectoryExists(L"sub"));
+    EXPECT_FALSE(plat::DirectoryExists(L"f.txt"));
+}
+
+TEST_F(FileRoutinesTest, NamesInAnyScriptWork) {
+    const std::wstring name = L"Сообщения-日本.txt";
+    test::WriteBytes(name, "x");
+    EXPECT_TRUE(plat::FileExists(name));
+    EXPECT_TRUE(plat::SameFileName(name, L"СООБЩЕНИЯ-日本.TXT"));
+}
+
+}  // namespace
