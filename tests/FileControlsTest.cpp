@@ -38,6 +38,11 @@ protected:
     std::unique_ptr<BrowserForm> form;
 };
 
+// f100.txt to f139.txt: more than the list shows at once.
+void WriteFortyFiles() {
+    for (int i = 0; i < 40; ++i) test::WriteBytes(L"f" + std::to_wstring(100 + i) + L".txt", "x");
+}
+
 std::vector<std::wstring> Entries(const plat::FileListBox& list) {
     std::vector<std::wstring> names;
     for (int i = 0; i < list.Count(); ++i) names.push_back(list.ItemText(i));
@@ -106,7 +111,7 @@ TEST_F(FileControlsTest, EveryMoveAndReReadMakesTheDirectoryCurrent) {
 }
 
 TEST_F(FileControlsTest, AReReadKeepsTheSelectionAndTheTopLine) {
-    for (int i = 0; i < 40; ++i) test::WriteBytes(L"f" + std::to_wstring(100 + i) + L".txt", "x");
+    WriteFortyFiles();
     plat::FileListBox list(*form, 288, 8, 217, 241);
     list.SetMask(L"*.txt");
     form->Show();
@@ -135,7 +140,7 @@ TEST_F(FileControlsTest, AReReadKeepsTheSelectionAndTheTopLine) {
 }
 
 TEST_F(FileControlsTest, AReReadKeepsTheCaretAndTheShiftAnchorWhereTheUserLeftThem) {
-    for (int i = 0; i < 40; ++i) test::WriteBytes(L"f" + std::to_wstring(100 + i) + L".txt", "x");
+    WriteFortyFiles();
     plat::FileListBox list(*form, 288, 8, 217, 241);
     list.SetMask(L"*.txt");
     form->Show();
