@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/win/Application.h"
+#include "platform/win/Dpi.h"
 
 namespace test {
 
@@ -11,6 +12,8 @@ BoxWatcher* g_watcher = nullptr;
 }
 
 void UiTest::SetUp() {
+    // As the program's manifest makes it: the windows scale themselves.
+    plat::BecomeDpiAware();
     FolderTest::SetUp();
     plat::Application.Initialize();
     plat::Application.Title = L"Varnel 1.0";

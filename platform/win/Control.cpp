@@ -1,6 +1,7 @@
 #include "platform/win/Control.h"
 
 #include "platform/io/IoError.h"
+#include "platform/win/Dpi.h"
 #include "platform/win/Ui.h"
 
 namespace plat {
@@ -24,8 +25,9 @@ bool IsRadioButton(HWND hwnd) {
 
 Control::Control(Container& parent, const wchar_t* className, const std::wstring& text, DWORD style, DWORD exStyle,
                  int left, int top, int width, int height)
-    : host_(parent.Host()) {
+    : host_(parent.Host()), dpi_(DpiOf(parent.Host().Handle())) {
     const POINT o = parent.Origin();
+    design_ = {o.x + left, o.y + top, width, height};
     const UINT id = kFirstControlId + static_cast<UINT>(host_.Children().size());
     // Every control is a child window of the form itself, also those of a group box:
     // notifications then all reach the form, and Tab walks them all.
@@ -36,14 +38,23 @@ Control::Control(Container& parent, const wchar_t* className, const std::wstring
     const bool afterRadio = !siblings.empty() && IsRadioButton(siblings.back()->Handle());
     if (radio != afterRadio) style |= WS_GROUP;
     hwnd_ = CreateWindowExW(exStyle, className, text.c_str(), WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | style,
-                            o.x + left, o.y + top, width, height, host_.Handle(),
+                            Scale(design_.left, dpi_), Scale(design_.top, dpi_), Scale(width, dpi_),
+                            Scale(height, dpi_), host_.Handle(),
                             reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
     if (!hwnd_) RaiseLastIoError(ERROR_INVALID_WINDOW_HANDLE);
-    SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(UiFont()), FALSE);
+    SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(UiFont(dpi_)), FALSE);
     host_.AddChild(this);
 }
 
 Control::~Control() { host_.RemoveChild(this); }
+
+void Control::Rescale(unsigned dpi) {
+    dpi_ = dpi;
+    SetWindowPos(hwnd_, nullptr, Scale(design_.left, dpi), Scale(design_.top, dpi), Scale(design_.right, dpi),
+                 Scale(design_.bottom, dpi), SWP_NOZORDER | SWP_NOACTIVATE);
+    SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(UiFont(dpi)), TRUE);
+    OnRescale(dpi);
+}
 
 Control* ControlHost::ChildOf(HWND hwnd) const {
     for (Control* c : children_)

@@ -29,6 +29,9 @@ public:
     bool Focused() const;
     virtual bool IsFrame() const { return false; }
 
+    // Places the control and sets its font at `dpi`, from its designed place.
+    void Rescale(unsigned dpi);
+
     // Notifications arrive from the host.
     virtual void OnCommand(int code) { (void)code; }
     virtual bool OnDrawItem(const DRAWITEMSTRUCT& item) {
@@ -37,8 +40,16 @@ public:
     }
 
 protected:
+    // What a control scales beyond its place and font (item heights, say).
+    virtual void OnRescale(unsigned dpi) { (void)dpi; }
+    unsigned Dpi() const { return dpi_; }
+
     HWND hwnd_ = nullptr;  // destroyed with the host window
     ControlHost& host_;
+
+private:
+    RECT design_;  // left, top, width, height in the host's client area at 96 pixels per inch
+    unsigned dpi_;
 };
 
 }  // namespace plat

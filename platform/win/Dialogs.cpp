@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/win/Dpi.h"
 #include "platform/win/GdiObject.h"
 #include "platform/win/Ui.h"
 
@@ -26,10 +27,10 @@ struct BoxDesign {
 
 constexpr int kTextId = 100;
 constexpr int kIconId = 101;
-constexpr int kMargin = 12;
-constexpr int kButtonWidth = 75;
-constexpr int kButtonHeight = 25;
-constexpr int kButtonGap = 8;
+constexpr int kDesignMargin = 12;
+constexpr int kDesignButtonWidth = 75;
+constexpr int kDesignButtonHeight = 25;
+constexpr int kDesignButtonGap = 8;
 
 // An in-memory dialog template: the dialog and its controls, all placed later in
 // pixels, once the text has been measured in the form font.
@@ -78,7 +79,13 @@ constexpr WORD kButtonAtom = 0x0080;
 constexpr WORD kStaticAtom = 0x0082;
 
 void Layout(HWND dlg, const BoxDesign& design) {
-    HFONT font = UiFont();
+    // Designed at 96 pixels per inch, laid out at the box's scale.
+    const UINT dpi = DpiOf(dlg);
+    const int margin = Scale(kDesignMargin, dpi);
+    const int buttonWidth = Scale(kDesignButtonWidth, dpi);
+    const int buttonHeight = Scale(kDesignButtonHeight, dpi);
+    const int buttonGap = Scale(kDesignButtonGap, dpi);
+    HFONT font = UiFont(dpi);
     for (HWND c = GetWindow(dlg, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
         SendMessageW(c, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
 
@@ -89,26 +96,27 @@ void Layout(HWND dlg, const BoxDesign& design) {
         DrawTextW(dc.get(), design.text.c_str(), -1, &text, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX | DT_EXPANDTABS);
     }
 
-    const int iconSize = design.icon ? GetSystemMetrics(SM_CXICON) : 0;
-    const int textLeft = kMargin + (design.icon ? iconSize + kMargin : 0);
+    const int iconSize = design.icon ? Scale(32, dpi) : 0;
+    const int textLeft = margin + (design.icon ? iconSize + margin : 0);
     const int bodyHeight = std::max<int>(text.bottom, iconSize);
     const int n = static_cast<int>(design.buttons.size());
-    const int buttonsWidth = n * kButtonWidth + (n - 1) * kButtonGap;
-    const int clientWidth = std::max<int>(textLeft + text.right + kMargin, buttonsWidth + 2 * kMargin);
-    const int buttonsTop = kMargin + bodyHeight + kMargin + 4;
-    const int clientHeight = buttonsTop + kButtonHeight + kMargin;
+    const int buttonsWidth = n * buttonWidth + (n - 1) * buttonGap;
+    const int clientWidth = std::max<int>(textLeft + text.right + margin, buttonsWidth + 2 * margin);
+    const int buttonsTop = margin + bodyHeight + margin + Scale(4, dpi);
+    const int clientHeight = buttonsTop + buttonHeight + margin;
 
-    if (design.icon) MoveWindow(GetDlgItem(dlg, kIconId), kMargin, kMargin, iconSize, iconSize, FALSE);
-    MoveWindow(GetDlgItem(dlg, kTextId), textLeft, kMargin + (bodyHeight - text.bottom) / 2, text.right, text.bottom,
+    if (design.icon) MoveWindow(GetDlgItem(dlg, kIconId), margin, margin, iconSize, iconSize, FALSE);
+    MoveWindow(GetDlgItem(dlg, kTextId), textLeft, margin + (bodyHeight - text.bottom) / 2, text.right, text.bottom,
                FALSE);
     int x = (clientWidth - buttonsWidth) / 2;
     for (const BoxButton& b : design.buttons) {
-        MoveWindow(GetDlgItem(dlg, b.id), x, buttonsTop, kButtonWidth, kButtonHeight, FALSE);
-        x += kButtonWidth + kButtonGap;
+        MoveWindow(GetDlgItem(dlg, b.id), x, buttonsTop, buttonWidth, buttonHeight, FALSE);
+        x += buttonWidth + buttonGap;
     }
 
     RECT frame{0, 0, clientWidth, clientHeight};
-    AdjustWindowRectEx(&frame, GetWindowLongW(dlg, GWL_STYLE), FALSE, GetWindowLongW(dlg, GWL_EXSTYLE));
+    AdjustWindowRectForDpi(frame, static_cast<DWORD>(GetWindowLongW(dlg, GWL_STYLE)), false,
+                           static_cast<DWORD>(GetWindowLongW(dlg, GWL_EXSTYLE)), dpi);
     const int w = frame.right - frame.left;
     const int h = frame.bottom - frame.top;
     SetWindowPos(dlg, nullptr, std::max(0, (GetSystemMetrics(SM_CXSCREEN) - w) / 2),

@@ -7,6 +7,7 @@
 #include "platform/io/FileUtil.h"
 #include "platform/io/UniqueHandle.h"
 #include "platform/win/BrowserPaths.h"
+#include "platform/win/Dpi.h"
 #include "platform/win/GdiObject.h"
 #include "platform/win/Ui.h"
 
@@ -106,26 +107,28 @@ bool DirectoryListBox::OnDrawItem(const DRAWITEMSTRUCT& item) {
     const bool selected = (item.itemState & ODS_SELECTED) != 0;
     FillRect(dc, &item.rcItem, GetSysColorBrush(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
 
-    // A small folder, drawn open for the folders on the path.
-    const int x = item.rcItem.left + 2 + e.level * 10;
-    const int y = item.rcItem.top + 2;
+    // A small folder, drawn open for the folders on the path; designed at 96 pixels per
+    // inch like everything else.
+    const auto px = [this](int designed) { return Scale(designed, Dpi()); };
+    const int x = item.rcItem.left + px(2 + e.level * 10);
+    const int y = item.rcItem.top + px(2);
     const UniqueBrush yellow(CreateSolidBrush(RGB(255, 216, 96)));
-    const UniquePen edge(CreatePen(PS_SOLID, 1, RGB(128, 96, 0)));
+    const UniquePen edge(CreatePen(PS_SOLID, std::max(1, px(1)), RGB(128, 96, 0)));
     {
         const SelectedObject brush(dc, yellow.get());
         const SelectedObject pen(dc, edge.get());
-        Rectangle(dc, x, y + 1, x + 6, y + 4);  // the tab
+        Rectangle(dc, x, y + px(1), x + px(6), y + px(4));  // the tab
         if (e.open) {
-            Rectangle(dc, x, y + 3, x + 14, y + 12);
-            POINT flap[] = {{x + 2, y + 6}, {x + 16, y + 6}, {x + 14, y + 12}, {x, y + 12}};
+            Rectangle(dc, x, y + px(3), x + px(14), y + px(12));
+            POINT flap[] = {{x + px(2), y + px(6)}, {x + px(16), y + px(6)}, {x + px(14), y + px(12)}, {x, y + px(12)}};
             Polygon(dc, flap, 4);
         } else {
-            Rectangle(dc, x, y + 3, x + 15, y + 12);
+            Rectangle(dc, x, y + px(3), x + px(15), y + px(12));
         }
     }
 
     RECT text = item.rcItem;
-    text.left = x + 20;
+    text.left = x + px(20);
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
     DrawTextW(dc, e.name.c_str(), -1, &text, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);

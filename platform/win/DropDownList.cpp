@@ -1,12 +1,19 @@
 #include "platform/win/DropDownList.h"
 
+#include "platform/win/Dpi.h"
+
 namespace plat {
 
 // The window's height is that of the open list; the closed field is the selection
 // field plus a frame of 3 pixels above and below.
 DropDownList::DropDownList(Container& parent, int left, int top, int width, int height)
-    : Control(parent, L"COMBOBOX", L"", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 0, left, top, width, 240) {
-    if (height > 6) SendMessageW(hwnd_, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), height - 6);
+    : Control(parent, L"COMBOBOX", L"", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 0, left, top, width, 240),
+      fieldHeight_(height - 6) {
+    OnRescale(Dpi());
+}
+
+void DropDownList::OnRescale(unsigned dpi) {
+    if (fieldHeight_ > 0) SendMessageW(hwnd_, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), Scale(fieldHeight_, dpi));
 }
 
 int DropDownList::ItemIndex() const { return static_cast<int>(SendMessageW(hwnd_, CB_GETCURSEL, 0, 0)); }

@@ -21,6 +21,10 @@ public:
 protected:
     void AddItem(const std::wstring& text);
     void Select(int index);
+    void OnRescale(unsigned dpi) override;
+
+private:
+    int fieldHeight_;
 };
 
 }  // namespace plat

@@ -4,6 +4,7 @@
 
 #include "platform/io/IoError.h"
 #include "platform/win/Control.h"
+#include "platform/win/Dpi.h"
 #include "platform/win/GdiObject.h"
 #include "platform/win/MainMenu.h"
 #include "platform/win/Ui.h"
@@ -42,14 +43,24 @@ void Form::RegisterClass() {
     if (!RegisterClassExW(&wc)) RaiseLastIoError(ERROR_CLASS_DOES_NOT_EXIST);
 }
 
-Form::Form(const std::wstring& caption, int clientWidth, int clientHeight, BorderStyle border) {
+Form::Form(const std::wstring& caption, int clientWidth, int clientHeight, BorderStyle border)
+    : designWidth_(clientWidth), designHeight_(clientHeight), dpi_(SystemDpi()) {
     RegisterClass();
-    RECT r{0, 0, clientWidth, clientHeight};
-    AdjustWindowRectEx(&r, StyleOf(border), FALSE, ExStyleOf(border));
     // hwnd_ is set from WM_NCCREATE.
-    if (!CreateWindowExW(ExStyleOf(border), kFormClass, caption.c_str(), StyleOf(border), 0, 0, r.right - r.left,
-                         r.bottom - r.top, nullptr, nullptr, GetModuleHandleW(nullptr), this))
+    if (!CreateWindowExW(ExStyleOf(border), kFormClass, caption.c_str(), StyleOf(border), 0, 0, 0, 0, nullptr,
+                         nullptr, GetModuleHandleW(nullptr), this))
         RaiseLastIoError(ERROR_INVALID_WINDOW_HANDLE);
+    // The scale of the monitor the window is on.
+    dpi_ = DpiOf(hwnd_);
+    FitClientArea();
+}
+
+// The window around the designed client area at the form's scale, menu bar included.
+void Form::FitClientArea() {
+    RECT r{0, 0, Scale(designWidth_, dpi_), Scale(designHeight_, dpi_)};
+    AdjustWindowRectForDpi(r, static_cast<DWORD>(GetWindowLongW(hwnd_, GWL_STYLE)), GetMenu(hwnd_) != nullptr,
+                           static_cast<DWORD>(GetWindowLongW(hwnd_, GWL_EXSTYLE)), dpi_);
+    SetWindowPos(hwnd_, nullptr, 0, 0, r.right - r.left, r.bottom - r.top, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 Form::~Form() {
@@ -227,13 +238,9 @@ void Form::MakeMain(std::function<void()> onEnd) { onEnd_ = std::move(onEnd); }
 
 void Form::SetMenu(MainMenu& menu) {
     menu_ = &menu;
-    // The client area keeps its size: the window grows by the menu bar.
-    RECT client;
-    GetClientRect(hwnd_, &client);
     ::SetMenu(hwnd_, menu.Give());
-    RECT r = client;
-    AdjustWindowRectEx(&r, GetWindowLongW(hwnd_, GWL_STYLE), TRUE, GetWindowLongW(hwnd_, GWL_EXSTYLE));
-    SetWindowPos(hwnd_, nullptr, 0, 0, r.right - r.left, r.bottom - r.top, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    // The client area keeps its size: the window grows by the menu bar.
+    FitClientArea();
 }
 
 }  // namespace plat

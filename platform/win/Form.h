@@ -29,6 +29,8 @@ public:
     Form& operator=(const Form&) = delete;
 
     HWND Handle() const override { return hwnd_; }
+    // The scale the form is laid out at, in pixels per inch.
+    unsigned Dpi() const { return dpi_; }
     static Form* FromHandle(HWND hwnd);
     // Raises EInOutError with the system's code when the class cannot be registered.
     static void RegisterClass();
@@ -74,6 +76,7 @@ private:
     static LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
     LRESULT Handle(UINT msg, WPARAM wp, LPARAM lp);
     void Place();
+    void FitClientArea();
     // Frames go to the bottom of the z-order, so that they never hide the controls
     // placed over them; the tab order (that of the other controls) stays.
     void SendFramesToBack();
@@ -83,6 +86,8 @@ private:
     void ClipOverlaps();
 
     HWND hwnd_ = nullptr;
+    int designWidth_, designHeight_;  // of the client area, at 96 pixels per inch
+    unsigned dpi_;
     bool placed_ = false;
     MainMenu* menu_ = nullptr;
     std::function<void()> onEnd_;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/win/BrowserPaths.h"
+#include "platform/win/Dpi.h"
 
 namespace plat {
 
@@ -10,8 +11,10 @@ ListBox::ListBox(Container& parent, DWORD style, int left, int top, int width, i
     : Control(parent, L"LISTBOX", L"",
               style | LBS_NOTIFY | LBS_HASSTRINGS | LBS_NOINTEGRALHEIGHT | WS_VSCROLL | WS_TABSTOP, WS_EX_CLIENTEDGE,
               left, top, width, height) {
-    SendMessageW(hwnd_, LB_SETITEMHEIGHT, 0, kBrowserItemHeight);
+    OnRescale(Dpi());
 }
+
+void ListBox::OnRescale(unsigned dpi) { SendMessageW(hwnd_, LB_SETITEMHEIGHT, 0, Scale(kBrowserItemHeight, dpi)); }
 
 int ListBox::Count() const { return static_cast<int>(SendMessageW(hwnd_, LB_GETCOUNT, 0, 0)); }
 

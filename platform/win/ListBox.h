@@ -24,6 +24,7 @@ protected:
     // Puts back the caret, the Shift anchor and the top line (each where it is >= 0),
     // then draws again. Selecting moves the caret and the anchor, so this comes after.
     void EndRefill(int caret = -1, int anchor = -1, int top = -1);
+    void OnRescale(unsigned dpi) override;
 };
 
 }  // namespace plat

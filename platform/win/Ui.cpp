@@ -1,17 +1,23 @@
 #include "platform/win/Ui.h"
 
+#include <map>
+
 #include "platform/io/Encoding.h"
 #include "platform/io/IoError.h"
+#include "platform/win/Dpi.h"
 #include "platform/win/GdiObject.h"
 
 namespace plat {
 
-HFONT UiFont() {
+HFONT UiFont(unsigned dpi) {
+    static std::map<unsigned, UniqueFont> fonts;
+    UniqueFont& font = fonts[dpi];
     // RUSSIAN_CHARSET makes the font mapper choose a face with Cyrillic glyphs on any
     // locale; the face itself has them only on a Russian one.
-    static const UniqueGdiObject<HFONT> font(CreateFontW(-11, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, RUSSIAN_CHARSET,
-                                                         OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                                                         DEFAULT_PITCH | FF_DONTCARE, L"MS Sans Serif"));
+    if (!font)
+        font.reset(CreateFontW(Scale(-11, dpi), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, RUSSIAN_CHARSET,
+                               OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
+                               L"MS Sans Serif"));
     return font.get();
 }
 

@@ -10,9 +10,10 @@
 
 namespace plat {
 
-// "MS Sans Serif", height -11, with Cyrillic glyphs whatever the system locale. Made
-// on first use and owned here for the life of the process.
-HFONT UiFont();
+// "MS Sans Serif", height -11 (8 points at 96 pixels per inch) scaled to `dpi`, with
+// Cyrillic glyphs whatever the system locale. Made on first use for each scale and
+// owned here for the life of the process.
+HFONT UiFont(unsigned dpi = 96);
 
 // The caption of the error box and of the simple message box: the application title.
 std::wstring& UiTitle();

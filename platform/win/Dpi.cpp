@@ -1,0 +1,46 @@
+#include "platform/win/Dpi.h"
+
+namespace plat {
+
+namespace {
+
+// Functions of newer Windows than the oldest the program runs on, looked up once.
+template <typename F>
+F User32(const char* name) {
+    return reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), name)));
+}
+
+}  // namespace
+
+UINT DpiOf(HWND hwnd) {
+    static const auto getDpiForWindow = User32<UINT(WINAPI*)(HWND)>("GetDpiForWindow");
+    if (getDpiForWindow && hwnd) {
+        const UINT dpi = getDpiForWindow(hwnd);
+        if (dpi != 0) return dpi;
+    }
+    return SystemDpi();
+}
+
+UINT SystemDpi() {
+    static const auto getDpiForSystem = User32<UINT(WINAPI*)()>("GetDpiForSystem");
+    if (getDpiForSystem) return getDpiForSystem();
+    HDC screen = GetDC(nullptr);
+    const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+    ReleaseDC(nullptr, screen);
+    return dpi > 0 ? static_cast<UINT>(dpi) : kDesignDpi;
+}
+
+void AdjustWindowRectForDpi(RECT& r, DWORD style, bool menu, DWORD exStyle, UINT dpi) {
+    static const auto adjust = User32<BOOL(WINAPI*)(RECT*, DWORD, BOOL, DWORD, UINT)>("AdjustWindowRectExForDpi");
+    if (adjust && adjust(&r, style, menu, exStyle, dpi)) return;
+    AdjustWindowRectEx(&r, style, menu, exStyle);
+}
+
+void BecomeDpiAware() {
+    static const auto setContext = User32<BOOL(WINAPI*)(HANDLE)>("SetProcessDpiAwarenessContext");
+    // DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2, then the system-aware fallback.
+    if (setContext && setContext(reinterpret_cast<HANDLE>(static_cast<INT_PTR>(-4)))) return;
+    if (const auto setAware = User32<BOOL(WINAPI*)()>("SetProcessDPIAware")) setAware();
+}
+
+}  // namespace plat
