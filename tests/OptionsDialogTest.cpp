@@ -38,10 +38,11 @@ RECT PlaceIn(HWND parent, HWND child) {
 
 TEST_F(OptionsDialogTest, TheDialogIsAsDesigned) {
     EXPECT_EQ(test::WindowText(Form2->Handle()), L"Varnel 1.0 - Параметры");
+    ASSERT_EQ(plat::DpiOf(Form2->Handle()), Dpi());
     RECT client;
     GetClientRect(Form2->Handle(), &client);
-    EXPECT_EQ(client.right, 329);
-    EXPECT_EQ(client.bottom, 322);
+    EXPECT_EQ(client.right, Px(329));
+    EXPECT_EQ(client.bottom, Px(322));
     EXPECT_FALSE(GetWindowLongW(Form2->Handle(), GWL_STYLE) & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_THICKFRAME));
 
     struct {
@@ -64,10 +65,10 @@ TEST_F(OptionsDialogTest, TheDialogIsAsDesigned) {
     };
     for (const auto& d : design) {
         RECT r = PlaceIn(Form2->Handle(), d.control->Handle());
-        EXPECT_EQ(r.left, d.place.left) << test::Narrow(d.caption);
-        EXPECT_EQ(r.top, d.place.top) << test::Narrow(d.caption);
-        EXPECT_EQ(r.right - r.left, d.place.right) << test::Narrow(d.caption);
-        EXPECT_EQ(r.bottom - r.top, d.place.bottom) << test::Narrow(d.caption);
+        EXPECT_EQ(r.left, Px(d.place.left)) << test::Narrow(d.caption);
+        EXPECT_EQ(r.top, Px(d.place.top)) << test::Narrow(d.caption);
+        EXPECT_EQ(r.right - r.left, Px(d.place.right)) << test::Narrow(d.caption);
+        EXPECT_EQ(r.bottom - r.top, Px(d.place.bottom)) << test::Narrow(d.caption);
         EXPECT_EQ(d.control->Text(), d.caption);
     }
     for (plat::CheckBox* c : {Form2->CheckBox1, Form2->CheckBox2, Form2->CheckBox3, Form2->CheckBox4})

@@ -4,8 +4,11 @@
 
 #include <windows.h>
 
+#include <cstdlib>
+
 #include "core/Options.h"
 #include "platform/win/Application.h"
+#include "platform/win/Dpi.h"
 #include "tests/UiHelper.h"
 #include "ui/Unit1.h"
 #include "ui/Unit2.h"
@@ -32,6 +35,14 @@ protected:
         SendMessageW(vrnl::Form1->Handle(), WM_COMMAND, MAKEWPARAM(GetMenuItemID(sub, item), 0), 0);
         Pump();
     }
+    // The display scale the test runs at (tests/at-dpi sets it), and a designed figure
+    // at that scale.
+    static unsigned Dpi() {
+        const char* dpi = std::getenv("VRNL_EXPECT_DPI");
+        return dpi ? static_cast<unsigned>(std::strtoul(dpi, nullptr, 10)) : plat::kDesignDpi;
+    }
+    static int Px(int designed) { return plat::Scale(designed, Dpi()); }
+
     std::wstring settings;
 };
 

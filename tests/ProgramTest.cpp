@@ -2,6 +2,7 @@
 
 #include "core/Options.h"
 #include "platform/win/Application.h"
+#include "platform/win/GdiObject.h"
 #include "platform/io/FileUtil.h"
 #include "settings/Settings.h"
 #include "tests/ProgramFixture.h"
@@ -109,10 +110,11 @@ TEST_F(ProgramTest, ALastDirOnADriveThatIsNotReadyIsReportedAtStartUp) {
 
 TEST_F(ProgramTest, TheWindowIsAsDesigned) {
     Start();
+    ASSERT_EQ(plat::DpiOf(Form1->Handle()), Dpi());
     RECT client;
     GetClientRect(Form1->Handle(), &client);
-    EXPECT_EQ(client.right, 513);
-    EXPECT_EQ(client.bottom, 330);
+    EXPECT_EQ(client.right, Px(513));
+    EXPECT_EQ(client.bottom, Px(330));
     struct {
         plat::Control* control;
         RECT place;  // left, top, width, height
@@ -126,10 +128,10 @@ TEST_F(ProgramTest, TheWindowIsAsDesigned) {
         RECT r;
         GetWindowRect(e.control->Handle(), &r);
         MapWindowPoints(nullptr, Form1->Handle(), reinterpret_cast<POINT*>(&r), 2);
-        EXPECT_EQ(r.left, e.place.left);
-        EXPECT_EQ(r.top, e.place.top);
-        EXPECT_EQ(r.right - r.left, e.place.right);
-        EXPECT_NEAR(r.bottom - r.top, e.place.bottom, 2);
+        EXPECT_EQ(r.left, Px(e.place.left));
+        EXPECT_EQ(r.top, Px(e.place.top));
+        EXPECT_EQ(r.right - r.left, Px(e.place.right));
+        EXPECT_NEAR(r.bottom - r.top, Px(e.place.bottom), Px(2));
         tab = GetNextDlgTabItem(Form1->Handle(), tab, FALSE);
         EXPECT_EQ(tab, e.control->Handle()) << "tab order";
     }
@@ -447,26 +449,102 @@ TEST_F(ProgramTest, QuitSavesOnceAndEndsWithoutTheCloseHandler) {
     EXPECT_FALSE(test::Exists(settings)) << "the close handler did not run";
 }
 
+TEST_F(ProgramTest, AMoveToAMonitorOfAnotherScaleLaysTheWindowOutAgain) {
+    Start();
+    const UINT to = Dpi() * 3 / 2;
+    RECT suggested{40, 30, 40 + plat::Scale(530, to), 30 + plat::Scale(390, to)};
+    SendMessageW(Form1->Handle(), WM_DPICHANGED, MAKEWPARAM(to, to), reinterpret_cast<LPARAM>(&suggested));
+    RECT frame;
+    GetWindowRect(Form1->Handle(), &frame);
+    EXPECT_EQ(frame.left, suggested.left);
+    EXPECT_EQ(frame.top, suggested.top);
+    EXPECT_EQ(frame.right - frame.left, suggested.right - suggested.left);
+    EXPECT_EQ(frame.bottom - frame.top, suggested.bottom - suggested.top);
+    EXPECT_EQ(Form1->Dpi(), to);
+    const struct {
+        plat::Control* control;
+        RECT place;
+    } design[] = {{Form1->FileListBox1, {288, 8, 217, 241}}, {Form1->BitBtn1, {8, 296, 497, 25}}};
+    for (const auto& d : design) {
+        RECT r;
+        GetWindowRect(d.control->Handle(), &r);
+        MapWindowPoints(nullptr, Form1->Handle(), reinterpret_cast<POINT*>(&r), 2);
+        EXPECT_EQ(r.left, plat::Scale(d.place.left, to));
+        EXPECT_EQ(r.top, plat::Scale(d.place.top, to));
+        EXPECT_EQ(r.right - r.left, plat::Scale(d.place.right, to));
+        EXPECT_EQ(r.bottom - r.top, plat::Scale(d.place.bottom, to));
+    }
+    LOGFONTW lf{};
+    GetObjectW(reinterpret_cast<HFONT>(SendMessageW(Form1->BitBtn1->Handle(), WM_GETFONT, 0, 0)), sizeof lf, &lf);
+    EXPECT_EQ(lf.lfHeight, plat::Scale(-11, to));
+    EXPECT_EQ(SendMessageW(Form1->FileListBox1->Handle(), LB_GETITEMHEIGHT, 0, 0), plat::Scale(16, to));
+}
+
+// Each control's text in its own font, as a person sees it.
+struct Caption {
+    std::wstring text;
+    HFONT font;
+    plat::Control* control;  // null for a window caption or the About text
+};
+
+std::vector<Caption> Captions() {
+    std::vector<Caption> captions = {{vrnl::kAboutText, plat::UiFont(plat::DpiOf(Form1->Handle())), nullptr}};
+    for (plat::Form* f : {static_cast<plat::Form*>(Form1), static_cast<plat::Form*>(Form2)}) {
+        captions.push_back({test::WindowText(f->Handle()), plat::UiFont(f->Dpi()), nullptr});
+        for (plat::Control* c : f->Children())
+            captions.push_back({c->Text(), reinterpret_cast<HFONT>(SendMessageW(c->Handle(), WM_GETFONT, 0, 0)), c});
+    }
+    return captions;
+}
+
 TEST_F(ProgramTest, EveryCaptionHasItsGlyphsOnANonRussianLocale) {
     Start();
-    std::vector<std::wstring> captions = {vrnl::kAboutText};
-    for (plat::Form* f : {static_cast<plat::Form*>(Form1), static_cast<plat::Form*>(Form2)}) {
-        captions.push_back(test::WindowText(f->Handle()));
-        for (plat::Control* c : f->Children()) captions.push_back(c->Text());
-    }
     HDC dc = GetDC(nullptr);
-    HGDIOBJ old = SelectObject(dc, plat::UiFont());
-    for (const std::wstring& caption : captions) {
+    for (const Caption& caption : Captions()) {
         std::wstring text;
-        for (wchar_t ch : caption)
+        for (wchar_t ch : caption.text)
             if (ch >= L' ') text += ch;
         if (text.empty()) continue;
+        ASSERT_NE(caption.font, nullptr) << Narrow(text);
+        const plat::SelectedObject font(dc, caption.font);
         std::vector<WORD> glyphs(text.size());
         GetGlyphIndicesW(dc, text.c_str(), static_cast<int>(text.size()), glyphs.data(), GGI_MARK_NONEXISTING_GLYPHS);
-        for (size_t i = 0; i < text.size(); ++i) EXPECT_NE(glyphs[i], 0xFFFF) << Narrow(caption) << " at " << i;
+        for (size_t i = 0; i < text.size(); ++i) EXPECT_NE(glyphs[i], 0xFFFF) << Narrow(caption.text) << " at " << i;
     }
-    SelectObject(dc, old);
     ReleaseDC(nullptr, dc);
+}
+
+TEST_F(ProgramTest, EveryCaptionFitsItsControl) {
+    // The captions are designed for the system font of a Russian Windows; elsewhere a
+    // wider face stands in for it. The entries at each scale run under that locale.
+    if (GetACP() != 1251) GTEST_SKIP() << "needs the Russian code page 1251; the Dpi entries run it";
+    Start();
+    EXPECT_EQ(plat::DpiOf(Form1->Handle()), Dpi());
+    LOGFONTW lf{};
+    GetObjectW(reinterpret_cast<HFONT>(SendMessageW(Form1->BitBtn1->Handle(), WM_GETFONT, 0, 0)), sizeof lf, &lf);
+    EXPECT_EQ(lf.lfHeight, Px(-11)) << "8 points at this scale";
+    HDC dc = GetDC(nullptr);
+    int checked = 0;
+    for (const Caption& caption : Captions()) {
+        // The designed overlap: the end of RadioButton2's caption lies under Edit1.
+        if (!caption.control || caption.text.empty() || caption.control == Form2->RadioButton2) continue;
+        wchar_t cls[16] = L"";
+        GetClassNameW(caption.control->Handle(), cls, 16);
+        if (_wcsicmp(cls, L"Button") != 0) continue;  // lists, boxes and the edit hold data, not captions
+        const plat::SelectedObject font(dc, caption.font);
+        SIZE extent{};
+        GetTextExtentPoint32W(dc, caption.text.c_str(), static_cast<int>(caption.text.size()), &extent);
+        const LONG type = GetWindowLongW(caption.control->Handle(), GWL_STYLE) & BS_TYPEMASK;
+        const bool mark = type == BS_AUTOCHECKBOX || type == BS_AUTORADIOBUTTON;
+        // The check mark and its gap: 13 and 4 pixels at 96 pixels per inch.
+        const int needed = extent.cx + (mark ? Px(13 + 4) : 0);
+        RECT r;
+        GetClientRect(caption.control->Handle(), &r);
+        EXPECT_LE(needed, r.right) << Narrow(caption.text) << " at " << Dpi() << " dpi";
+        ++checked;
+    }
+    ReleaseDC(nullptr, dc);
+    EXPECT_EQ(checked, 11) << "the run button, and ten captions of the options dialog";
 }
 
 }  // namespace

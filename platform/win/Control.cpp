@@ -39,8 +39,8 @@ Control::Control(Container& parent, const wchar_t* className, const std::wstring
     if (radio != afterRadio) style |= WS_GROUP;
     hwnd_ = CreateWindowExW(exStyle, className, text.c_str(), WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | style,
                             Scale(design_.left, dpi_), Scale(design_.top, dpi_), Scale(width, dpi_),
-                            Scale(height, dpi_), host_.Handle(),
-                            reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
+                            Scale(height, dpi_), host_.Handle(), reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)),
+                            GetModuleHandleW(nullptr), nullptr);
     if (!hwnd_) RaiseLastIoError(ERROR_INVALID_WINDOW_HANDLE);
     SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(UiFont(dpi_)), FALSE);
     host_.AddChild(this);

@@ -13,7 +13,19 @@ DropDownList::DropDownList(Container& parent, int left, int top, int width, int 
 }
 
 void DropDownList::OnRescale(unsigned dpi) {
-    if (fieldHeight_ > 0) SendMessageW(hwnd_, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), Scale(fieldHeight_, dpi));
+    if (fieldHeight_ <= 0) return;
+    // The closed field at this scale; the frame around the item is the system's own,
+    // which need not scale with it, so it is measured.
+    const int want = Scale(fieldHeight_ + 6, dpi);
+    int item = want - 6;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        SendMessageW(hwnd_, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), item);
+        RECT r;
+        GetWindowRect(hwnd_, &r);
+        const int got = r.bottom - r.top;
+        if (got == want || item + want - got <= 0) break;
+        item += want - got;
+    }
 }
 
 int DropDownList::ItemIndex() const { return static_cast<int>(SendMessageW(hwnd_, CB_GETCURSEL, 0, 0)); }

@@ -47,8 +47,8 @@ Form::Form(const std::wstring& caption, int clientWidth, int clientHeight, Borde
     : designWidth_(clientWidth), designHeight_(clientHeight), dpi_(SystemDpi()) {
     RegisterClass();
     // hwnd_ is set from WM_NCCREATE.
-    if (!CreateWindowExW(ExStyleOf(border), kFormClass, caption.c_str(), StyleOf(border), 0, 0, 0, 0, nullptr,
-                         nullptr, GetModuleHandleW(nullptr), this))
+    if (!CreateWindowExW(ExStyleOf(border), kFormClass, caption.c_str(), StyleOf(border), 0, 0, 0, 0, nullptr, nullptr,
+                         GetModuleHandleW(nullptr), this))
         RaiseLastIoError(ERROR_INVALID_WINDOW_HANDLE);
     // The scale of the monitor the window is on.
     dpi_ = DpiOf(hwnd_);
@@ -147,6 +147,17 @@ LRESULT Form::Handle(UINT msg, WPARAM wp, LPARAM lp) {
                 if (_wcsicmp(cls, L"Button") == 0 && (style == BS_PUSHBUTTON || style == BS_DEFPUSHBUTTON))
                     return MAKELONG(GetDlgCtrlID(focus), DC_HASDEFID);
             }
+            return 0;
+        }
+        case WM_DPICHANGED: {
+            // Moved to a monitor of another scale: everything laid out again there, in
+            // the place the system suggests.
+            dpi_ = HIWORD(wp);
+            for (Control* c : Children()) c->Rescale(dpi_);
+            ClipOverlaps();
+            const RECT& r = *reinterpret_cast<const RECT*>(lp);
+            SetWindowPos(hwnd_, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                         SWP_NOZORDER | SWP_NOACTIVATE);
             return 0;
         }
         case WM_CLOSE: Close(); return 0;
