@@ -451,7 +451,8 @@ TEST_F(ProgramTest, QuitSavesOnceAndEndsWithoutTheCloseHandler) {
 
 TEST_F(ProgramTest, AMoveToAMonitorOfAnotherScaleLaysTheWindowOutAgain) {
     Start();
-    const UINT to = Dpi() * 3 / 2;
+    // Up from a low scale, down from a high one: the window must fit the test's screen.
+    const UINT to = Dpi() < 144 ? Dpi() * 3 / 2 : Dpi() * 2 / 3;
     RECT suggested{40, 30, 40 + plat::Scale(530, to), 30 + plat::Scale(390, to)};
     SendMessageW(Form1->Handle(), WM_DPICHANGED, MAKEWPARAM(to, to), reinterpret_cast<LPARAM>(&suggested));
     RECT frame;

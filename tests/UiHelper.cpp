@@ -86,11 +86,17 @@ void BoxWatcher::Check() {
                 const LONG style = GetWindowLongW(c, GWL_STYLE);
                 if (_wcsicmp(cls, L"Button") == 0) {
                     seen.buttons.push_back(WindowText(c));
+                    RECT r;
+                    GetWindowRect(c, &r);
+                    seen.buttonSizes.push_back({r.right - r.left, r.bottom - r.top});
                 } else if (_wcsicmp(cls, L"Static") == 0) {
                     if ((style & SS_TYPEMASK) == SS_ICON) {
                         seen.hasIcon = seen.hasIcon || SendMessageW(c, STM_GETICON, 0, 0) != 0;
                     } else if (!WindowText(c).empty()) {
                         seen.texts.push_back(WindowText(c));
+                        LOGFONTW lf{};
+                        GetObjectW(reinterpret_cast<HFONT>(SendMessageW(c, WM_GETFONT, 0, 0)), sizeof lf, &lf);
+                        seen.textFontHeight = lf.lfHeight;
                     }
                 }
             }

@@ -35,6 +35,8 @@ struct BoxSeen {
     std::wstring caption;
     std::vector<std::wstring> texts;    // static texts, in order
     std::vector<std::wstring> buttons;  // button captions, in order
+    std::vector<SIZE> buttonSizes;      // in pixels, in the same order
+    LONG textFontHeight = 0;            // of the static text's font
     bool hasIcon = false;
     int defaultId = 0;
     RECT frame{};

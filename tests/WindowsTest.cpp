@@ -1,10 +1,13 @@
 #include <windows.h>
+
+#include <cstdlib>
 #include <commctrl.h>
 
 #include <algorithm>
 
 #include "platform/win/Application.h"
 #include "platform/win/Dialogs.h"
+#include "platform/win/Dpi.h"
 #include "platform/win/DirectoryListBox.h"
 #include "platform/win/DriveComboBox.h"
 #include "platform/win/FileListBox.h"
@@ -65,6 +68,27 @@ TEST_F(BoxesTest, TheConfirmationShowsItsEnglishTextsAndAnswers) {
         const RECT& f = watcher.seen.frame;
         EXPECT_NEAR((f.left + f.right) / 2, GetSystemMetrics(SM_CXSCREEN) / 2, 2);
         EXPECT_NEAR((f.top + f.bottom) / 2, GetSystemMetrics(SM_CYSCREEN) / 2, 2);
+    }
+}
+
+// At the display scale the session runs at (tests/at-dpi sets it; 96 otherwise).
+TEST_F(BoxesTest, TheBoxesAreLaidOutAtTheDisplayScale) {
+    const char* env = std::getenv("VRNL_EXPECT_DPI");
+    const UINT dpi = env ? static_cast<UINT>(std::strtoul(env, nullptr, 10)) : plat::kDesignDpi;
+    ASSERT_EQ(plat::SystemDpi(), dpi);
+    for (int kind = 0; kind < 2; ++kind) {
+        test::BoxWatcher watcher(test::Answer::Enter);
+        if (kind == 0)
+            plat::ConfirmDlg(L"Дублировать строки в 3 файлах ?");
+        else
+            plat::ShowMessage(L"Вспомогательная утилита");
+        ASSERT_TRUE(watcher.seen.shown);
+        EXPECT_EQ(watcher.seen.textFontHeight, plat::Scale(-11, dpi));
+        ASSERT_FALSE(watcher.seen.buttonSizes.empty());
+        for (const SIZE& b : watcher.seen.buttonSizes) {
+            EXPECT_EQ(b.cx, plat::Scale(75, dpi));
+            EXPECT_EQ(b.cy, plat::Scale(25, dpi));
+        }
     }
 }
 
