@@ -5,6 +5,8 @@
 #       VIRTUAL=0/1, and keeps the display and Xvfb's pid in PREFIX.session/
 #   wine_session_stop [PREFIX]
 #       stops what wine_session_start started, by process id (also from another shell)
+#   wine_set_dpi DPI
+#       sets the display scale of the session's prefix
 source "$(dirname "${BASH_SOURCE[0]}")/wine-env.sh"
 
 wine_session_start() {
@@ -53,6 +55,12 @@ wine_session_stop() {
     rm -f "$state/xvfb.pid"
   fi
   rm -f "$state/display"
+}
+
+# The prefix's display scale in pixels per inch (96 is 100 %); Wine reads it at each
+# program's start.
+wine_set_dpi() {
+  "$VRNL_WINE" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$1" /f >/dev/null 2>&1 </dev/null
 }
 
 # Waits for a top-level window by its exact caption; prints its X window id.
