@@ -101,15 +101,18 @@ void FileListBox::Update() {
 
     // Put back by name what the user had: the selection, the caret with the Shift
     // anchor, and the top line. One pass over the new entries, not one per selected entry.
-    std::vector<int> marked(
-        static_cast<size_t>(std::max(0, static_cast<int>(SendMessageW(hwnd_, LB_GETSELCOUNT, 0, 0)))));
+    // The names come from entries_, which still holds what the list box shows.
+    const auto shown = [this](LRESULT i) {
+        return i >= 0 && i < static_cast<LRESULT>(entries_.size()) ? entries_[static_cast<size_t>(i)] : std::wstring();
+    };
+    std::vector<int> marked(static_cast<size_t>(std::max<LRESULT>(0, SendMessageW(hwnd_, LB_GETSELCOUNT, 0, 0))));
     if (!marked.empty())
         marked.resize(static_cast<size_t>(std::max<LRESULT>(
             0, SendMessageW(hwnd_, LB_GETSELITEMS, marked.size(), reinterpret_cast<LPARAM>(marked.data())))));
     std::unordered_set<std::wstring> selected;
-    for (int i : marked) selected.insert(ItemText(i));
-    const std::wstring caretName = ItemText(static_cast<int>(SendMessageW(hwnd_, LB_GETCARETINDEX, 0, 0)));
-    const std::wstring anchorName = ItemText(static_cast<int>(SendMessageW(hwnd_, LB_GETANCHORINDEX, 0, 0)));
+    for (int i : marked) selected.insert(shown(i));
+    const std::wstring caretName = shown(SendMessageW(hwnd_, LB_GETCARETINDEX, 0, 0));
+    const std::wstring anchorName = shown(SendMessageW(hwnd_, LB_GETANCHORINDEX, 0, 0));
     const int top = TopIndex();
 
     entries_ = std::move(names);
