@@ -98,16 +98,18 @@ std::wstring SiblingName(const std::wstring& fileName, const std::wstring& ext) 
     return plat::ChangeFileExt(fileName, L"." + ext);
 }
 
-void DoubleFile(const std::wstring& FileName) {
+void DoubleFile(const std::wstring& FileName) { DoubleFile(FileName, DoublingBuffers{}); }
+
+void DoubleFile(const std::wstring& FileName, const DoublingBuffers& buffers) {
     if (FileName.empty()) return;
     // Every Win32 call would cut a name at a NUL, or take ":" for a stream: a bad
     // extension could name (and replace) another file than the sibling.
     if (!IsOn(Options.ToSource) && !IsValidExtension(Options.OutExt.str())) throw plat::EInOutError(ERROR_INVALID_NAME);
 
-    plat::TextReader in;
+    plat::TextReader in(plat::IoChecking::Checked, buffers.input);
     in.Open(FileName);
     // Beside the source, so that putting the result in place is a rename on one volume.
-    TempFile tmp(plat::ExtractFilePath(FileName));
+    TempFile tmp(plat::ExtractFilePath(FileName), buffers.output);
 
     Transform(in, tmp.Writer(), CopyRule{IsOn(Options.SkipEmpty), IsOn(Options.SkipHashed)});
     in.Close();

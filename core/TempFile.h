@@ -13,7 +13,7 @@ public:
     // Creates "vrnl.tmp" in `dir` (a directory part with its trailing separator, or ""
     // for the current directory); when that name is taken, "vrnl1.tmp", "vrnl2.tmp", ...
     // Raises EInOutError when none can be created.
-    explicit TempFile(const std::wstring& dir);
+    explicit TempFile(const std::wstring& dir, std::size_t bufferSize = plat::kTextBufferSize);
     TempFile(const TempFile&) = delete;
     TempFile& operator=(const TempFile&) = delete;
     // Closes the file and removes it, unless it was moved into place.

@@ -1,10 +1,14 @@
 #include <windows.h>
 
+#include <random>
+
 #include "core/DoubleFile.h"
 #include "core/Options.h"
+#include "platform/io/FileUtil.h"
 #include "platform/io/IoError.h"
 #include "platform/io/TextFile.h"
 #include "tests/IoErrorCheck.h"
+#include "tests/Reference.h"
 #include "tests/TestFolder.h"
 #include "tests/TestProcess.h"
 
@@ -113,6 +117,61 @@ TEST_F(TransformTest, LinesLongerThanTheBufferAreDoubledWhole) {
     ASSERT_EQ(Run(L"long.txt"), 0);
     EXPECT_EQ(test::ReadBytes(L"long.txt"), "#" + plain + "\r\n" + plain + "\r\n#" + hashed + "\r\n" + hashed +
                                                 "\r\n#" + half + "\r\n" + half + "\r\n#short\r\nshort\r\n");
+}
+
+// The common case composes a whole doubled line straight into the output buffer when
+// it fits there, and goes through the writer's own buffering when it does not. With a
+// writer of 64 or 65 bytes, lines whose doubled size is just under, exactly at and just
+// over the capacity, after other lines that leave the buffer partly full; and readers
+// that hold the line whole or only in part.
+TEST_F(TransformTest, LinesAtTheEdgesOfTheBuffersComeOutAsTheReferenceSays) {
+    struct Edge {
+        std::size_t output;  // the writer's capacity
+        std::size_t length;  // of the line under test
+    };
+    std::vector<Edge> edges;
+    for (std::size_t output : {std::size_t{64}, std::size_t{65}}) {
+        // 2n + 5 bytes with its copy (odd: 63, 65, 67 around 64 and 65), n + 2 without.
+        for (std::size_t n = (output - 5) / 2 - 1; n <= (output - 5) / 2 + 1; ++n) edges.push_back({output, n});
+        for (std::size_t n = output - 3; n <= output - 1; ++n) edges.push_back({output, n});
+    }
+    for (const Edge& e : edges) {
+        for (std::size_t lead : {0, 1, 7, 30}) {  // bytes of lines before it in the writer's buffer
+            for (const char first : {'x', '#'}) {
+                std::string line(e.length, 'y');
+                line[0] = first;
+                const std::string input = (lead ? std::string(lead - 1, 'p') + "\r\n" : "") + line + "\r\n" + "z";
+                for (std::size_t inputSize : {std::size_t{16}, e.length + 2, e.length + 3, std::size_t{256}}) {
+                    for (int skipHashed : {0, 1}) {
+                        SetSkips(1, skipHashed);
+                        test::WriteBytes(L"edge.txt", input);
+                        ASSERT_EQ(test::IoErrorCode([&] { DoubleFile(L"edge.txt", {inputSize, e.output}); }), 0);
+                        ASSERT_EQ(test::ReadBytes(L"edge.txt"), test::ReferenceDoubled(input, true, skipHashed))
+                            << "writer " << e.output << ", line " << e.length << " after " << lead << ", reader "
+                            << inputSize << ", first " << first << ", skip hashed " << skipHashed;
+                    }
+                }
+            }
+        }
+    }
+}
+
+TEST_F(TransformTest, SmallBuffersMatchTheReferenceOnRandomText) {
+    std::mt19937 rng(17);
+    const char alphabet[] = {'a', '#', ' ', '\r', '\n', '\0', '\xe9'};
+    for (int round = 0; round < 200; ++round) {
+        std::string input;
+        const std::size_t length = rng() % 300;
+        for (std::size_t i = 0; i < length; ++i) input += alphabet[rng() % sizeof alphabet];
+        const bool skipEmpty = rng() % 2, skipHashed = rng() % 2;
+        SetSkips(skipEmpty, skipHashed);
+        const std::size_t inputSize = 16 + rng() % 40, outputSize = 16 + rng() % 80;
+        test::WriteBytes(L"random.txt", input);
+        ASSERT_EQ(test::IoErrorCode([&] { DoubleFile(L"random.txt", {inputSize, outputSize}); }), 0);
+        ASSERT_EQ(test::ReadBytes(L"random.txt"), test::ReferenceDoubled(input, skipEmpty, skipHashed))
+            << "round " << round << ": " << test::Printable(input) << ", reader " << inputSize << ", writer "
+            << outputSize;
+    }
 }
 
 TEST_F(TransformTest, AnEmptyNameDoesNothing) {
@@ -287,6 +346,59 @@ TEST_F(IoErrorsTest, AFailedInPlaceReplaceKeepsTheSourceAndItsAttributes) {
     EXPECT_EQ(test::ReadBytes(L"keep.txt"), "k\r\n");
     EXPECT_EQ(UserAttributes(L"keep.txt"), static_cast<DWORD>(FILE_ATTRIBUTE_HIDDEN));
     EXPECT_EQ(test::ListFiles(Dir()), (std::vector<std::wstring>{L"keep.txt"}));
+}
+
+// The replace is tried again while another program holds the file without letting it
+// be deleted, as an indexer or a virus scanner does for a moment. The test's own pause
+// between attempts stands for that moment: it lets the holder go at the first one, or
+// never, and counts the pauses.
+class IoErrorsRetryTest : public IoErrorsTest {
+protected:
+    void SetUp() override {
+        IoErrorsTest::SetUp();
+        pauses = 0;
+        releaseAtPause = nullptr;
+        old_ = plat::SetReplaceRetryPause([](int) {
+            ++pauses;
+            if (releaseAtPause) releaseAtPause->Release();
+        });
+    }
+    void TearDown() override {
+        plat::SetReplaceRetryPause(old_);
+        IoErrorsTest::TearDown();
+    }
+    static inline int pauses = 0;
+    static inline test::HeldFile* releaseAtPause = nullptr;
+
+private:
+    plat::ReplaceRetryPause old_ = nullptr;
+};
+
+TEST_F(IoErrorsRetryTest, AFileHeldForAMomentIsReplacedOnTheNextAttempt) {
+    test::WriteBytes(L"scan.txt", "s\r\n");
+    test::HeldFile scanner(Dir() + L"scan.txt", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE);
+    releaseAtPause = &scanner;
+    EXPECT_EQ(Run(L"scan.txt"), 0);
+    EXPECT_EQ(pauses, 1) << "the first attempt met the holder, the second did not";
+    EXPECT_EQ(test::ReadBytes(L"scan.txt"), "#s\r\ns\r\n");
+    EXPECT_EQ(test::ListFiles(Dir()), (std::vector<std::wstring>{L"scan.txt"}));
+}
+
+TEST_F(IoErrorsRetryTest, AFileHeldForGoodFailsAfterEveryAttemptAndStaysAsItWas) {
+    test::WriteBytes(L"held.txt", "h\r\n");
+    test::WriteBytes(L"held.vnl", "old\r\n");
+    test::HeldFile holder(Dir() + L"held.txt", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE);
+    test::HeldFile siblingHolder(Dir() + L"held.vnl", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE);
+    for (int toSource : {1, 0}) {
+        Options.ToSource = static_cast<vrnl::Flag>(toSource);
+        pauses = 0;
+        const int code = Run(L"held.txt");
+        EXPECT_TRUE(code == ERROR_ACCESS_DENIED || code == ERROR_SHARING_VIOLATION) << code;
+        EXPECT_EQ(pauses, 7) << "eight attempts, a pause between each two";
+        EXPECT_EQ(test::ReadBytes(L"held.txt"), "h\r\n");
+        EXPECT_EQ(test::ReadBytes(L"held.vnl"), "old\r\n");
+        EXPECT_EQ(test::ListFiles(Dir()), (std::vector<std::wstring>{L"held.txt", L"held.vnl"}));
+    }
 }
 
 TEST_F(IoErrorsTest, AReadOnlySiblingIsFileAccessDenied) {

@@ -5,8 +5,10 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <atomic>
 #include <functional>
 #include <stdexcept>
+#include <thread>
 
 #include "tests/TestFolder.h"
 
@@ -15,7 +17,14 @@ namespace {
 const std::string kText = "a\r\n\r\n#b\r\n";
 const std::string kDoubled = "#a\r\na\r\n\r\n#b\r\n";
 
-bool WaitFor(const std::function<bool()>& done, int timeoutMs = 20000) { return test::WaitFor(done, timeoutMs); }
+constexpr int kPatienceMs = 20000;
+
+::testing::AssertionResult WaitFor(const std::function<bool()>& done, int timeoutMs = kPatienceMs) {
+    return test::WaitFor(done, timeoutMs);
+}
+::testing::AssertionResult WaitForBytes(const std::wstring& name, const std::string& expected) {
+    return test::WaitForBytes(name, expected, kPatienceMs);
+}
 
 std::wstring Text(HWND hwnd) {
     wchar_t buf[512] = L"";
@@ -42,6 +51,28 @@ HWND TopWindow(DWORD pid, const std::wstring& caption) {
             DWORD owner = 0;
             GetWindowThreadProcessId(hwnd, &owner);
             if (owner == s->pid && IsWindowVisible(hwnd) && Text(hwnd) == s->caption) {
+                s->found = hwnd;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&s));
+    return s.found;
+}
+
+// A visible top-level window of process `pid` of this window class, or null.
+HWND TopWindowOfClass(DWORD pid, const std::wstring& cls) {
+    struct Search {
+        DWORD pid;
+        std::wstring cls;
+        HWND found = nullptr;
+    } s{pid, cls};
+    EnumWindows(
+        [](HWND hwnd, LPARAM lp) CALLBACK -> BOOL {
+            auto* s = reinterpret_cast<Search*>(lp);
+            DWORD owner = 0;
+            GetWindowThreadProcessId(hwnd, &owner);
+            if (owner == s->pid && IsWindowVisible(hwnd) && ClassOf(hwnd) == s->cls) {
                 s->found = hwnd;
                 return FALSE;
             }
@@ -113,27 +144,59 @@ public:
     }
     // Chooses a menu command with the keyboard, as a person would: F10 opens the menu
     // bar, Right moves to the wanted menu, Enter opens it, Down to the item, Enter.
-    void MenuCommand(int top, int item) {
+    // Each step waits for what its key does. Right and Down only move a highlight that
+    // another process cannot read; the Enter after them comes from the same queue, so
+    // what that Enter does shows that they were handled.
+    ::testing::AssertionResult MenuCommand(int top, int item) {
         SetForegroundWindow(main);
-        WaitFor([&] { return GetForegroundWindow() == main; }, 5000);
-        std::vector<WORD> keys{VK_F10};
-        for (int i = 0; i < top; ++i) keys.push_back(VK_RIGHT);
-        keys.push_back(VK_RETURN);
-        for (int i = 0; i < item; ++i) keys.push_back(VK_DOWN);
-        keys.push_back(VK_RETURN);
-        for (WORD k : keys) {
-            INPUT in[2]{};
-            in[0].type = in[1].type = INPUT_KEYBOARD;
-            in[0].ki.wVk = in[1].ki.wVk = k;
-            in[1].ki.dwFlags = KEYEVENTF_KEYUP;
-            SendInput(2, in, sizeof(INPUT));
-            Sleep(50);
-        }
+        if (auto r = WaitFor([&] { return GetForegroundWindow() == main; }); !r) return r << " (foreground)";
+        const DWORD thread = GetWindowThreadProcessId(main, nullptr);
+        const auto inMenu = [thread] {
+            GUITHREADINFO gui{};
+            gui.cbSize = sizeof gui;
+            return GetGUIThreadInfo(thread, &gui) && (gui.flags & GUI_INMENUMODE) != 0;
+        };
+        const auto popupOpen = [this] { return TopWindowOfClass(Pid(), L"#32768") != nullptr; };
+
+        Key(VK_F10);
+        if (auto r = WaitFor(inMenu); !r) return r << " (F10 opens the menu bar)";
+        for (int i = 0; i < top; ++i) Key(VK_RIGHT);
+        Key(VK_RETURN);
+        if (auto r = WaitFor(popupOpen); !r) return r << " (Enter opens menu " << top << ")";
+        for (int i = 0; i < item; ++i) Key(VK_DOWN);
+        Key(VK_RETURN);
+        if (auto r = WaitFor([&] { return !inMenu() && !popupOpen(); }); !r) return r << " (Enter chooses the item)";
+        return ::testing::AssertionSuccess();
+    }
+    // Presses the button and tells whether its click returned without a question: the
+    // press is sent from a thread of its own, and this one waits until either the send
+    // has returned or a "Confirm" box of the program has appeared, whichever comes.
+    // A question is then answered with Cancel, so that nothing is done.
+    bool PressReturnsWithoutAQuestion(HWND button) {
+        std::atomic<bool> returned{false};
+        std::thread press([&] {
+            DWORD_PTR ignored;
+            SendMessageTimeoutW(button, BM_CLICK, 0, 0, SMTO_NORMAL, 10 * kPatienceMs, &ignored);
+            returned = true;
+        });
+        HWND box = nullptr;
+        WaitFor([&] { return returned || (box = TopWindow(Pid(), L"Confirm")) != nullptr; });
+        if (box && !returned) PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+        press.join();
+        return box == nullptr;
     }
 
     HWND main = nullptr;
 
 private:
+    static void Key(WORD key) {
+        INPUT in[2]{};
+        in[0].type = in[1].type = INPUT_KEYBOARD;
+        in[0].ki.wVk = in[1].ki.wVk = key;
+        in[1].ki.dwFlags = KEYEVENTF_KEYUP;
+        SendInput(2, in, sizeof(INPUT));
+    }
+
     PROCESS_INFORMATION pi_{};
 };
 
@@ -172,7 +235,7 @@ TEST_F(EndToEndTest, SelectRunConfirmAndClose) {
     app.Select({L"a.txt", L"c.msg"});
     PostMessageW(ChildWithText(app.main, L"Дублировать строки"), BM_CLICK, 0, 0);
     ConfirmWithOk(app, L"Дублировать строки в 2 файлах ?");
-    ASSERT_TRUE(WaitFor([&] { return test::ReadBytes(data + L"c.msg") == kDoubled; }));
+    ASSERT_TRUE(WaitForBytes(data + L"c.msg", kDoubled));
     EXPECT_EQ(test::ReadBytes(data + L"a.txt"), kDoubled);
     EXPECT_EQ(test::ReadBytes(data + L"b.txt"), kText);
 
@@ -209,14 +272,9 @@ TEST_F(EndToEndTest, ASelectionStaysInItsFolder) {
     ASSERT_TRUE(WaitFor([&] { return SendMessageW(files, LB_GETCOUNT, 0, 0) == 1; })) << "sub on view";
     EXPECT_EQ(SendMessageW(files, LB_GETSELCOUNT, 0, 0), 0);
 
-    // The button, pressed there, finds nothing to do: no question, no file touched. (Were
-    // a question asked, the press would not return in time; it is answered then, so
-    // that the harm shows.)
-    DWORD_PTR ignored;
-    const bool returned = SendMessageTimeoutW(ChildWithText(app.main, L"Дублировать строки"), BM_CLICK, 0, 0,
-                                              SMTO_NORMAL, 3000, &ignored) != 0;
-    EXPECT_TRUE(returned) << "a question was asked";
-    if (!returned) ConfirmWithOk(app, L"Дублировать строки в выделенном файле ?");
+    // The button, pressed there, finds nothing to do: no question, no file touched.
+    EXPECT_TRUE(app.PressReturnsWithoutAQuestion(ChildWithText(app.main, L"Дублировать строки")))
+        << "a question was asked";
     PostMessageW(app.main, WM_CLOSE, 0, 0);
     ASSERT_TRUE(app.Ended());
     EXPECT_EQ(test::ReadBytes(data + L"sub\\a.txt"), kText);
@@ -227,7 +285,7 @@ TEST_F(EndToEndTest, OptionsChangedInTheDialogTakeEffectAndSurviveARestart) {
     {
         Varnel app(exe, data);
         ASSERT_NE(app.main, nullptr);
-        app.MenuCommand(1, 0);  // "Настройки" / "Опции..."
+        ASSERT_TRUE(app.MenuCommand(1, 0));  // "Настройки" / "Опции..."
         HWND dialog = nullptr;
         ASSERT_TRUE(WaitFor([&] { return (dialog = TopWindow(app.Pid(), L"Varnel 1.0 - Параметры")) != nullptr; }));
         EXPECT_FALSE(IsWindowVisible(app.main)) << "the main window is hidden meanwhile";
@@ -238,17 +296,16 @@ TEST_F(EndToEndTest, OptionsChangedInTheDialogTakeEffectAndSurviveARestart) {
 
         app.Select({L"b.txt"});
         PostMessageW(ChildWithText(app.main, L"Дублировать строки"), BM_CLICK, 0, 0);
-        ASSERT_TRUE(WaitFor([&] { return test::Exists(data + L"b.vnl"); })) << "no question asked any more";
-        ASSERT_TRUE(WaitFor([&] { return test::ReadBytes(data + L"b.vnl") == kDoubled; }));
+        ASSERT_TRUE(WaitForBytes(data + L"b.vnl", kDoubled)) << "no question asked any more";
         EXPECT_EQ(test::ReadBytes(data + L"b.txt"), kText);
-        app.MenuCommand(0, 0);  // "Файл" / "Выход"
+        ASSERT_TRUE(app.MenuCommand(0, 0));  // "Файл" / "Выход"
         ASSERT_TRUE(app.Ended());
     }
     EXPECT_EQ(test::ReadBytes(program + L"vrnl.dat").substr(0, 20), "1\r\n1\r\n0\r\n1\r\n0\r\nvnl\r\n");
 
     Varnel again(exe, data);
     ASSERT_NE(again.main, nullptr);
-    again.MenuCommand(1, 0);
+    ASSERT_TRUE(again.MenuCommand(1, 0));
     HWND dialog = nullptr;
     ASSERT_TRUE(WaitFor([&] { return (dialog = TopWindow(again.Pid(), L"Varnel 1.0 - Параметры")) != nullptr; }));
     EXPECT_EQ(SendMessageW(ChildWithText(dialog, L"В другой файл :          * ."), BM_GETCHECK, 0, 0), BST_CHECKED);

@@ -234,7 +234,7 @@ TEST_F(FileControlsTest, AGoneDirectoryIsReportedOnceAndTheListMovesUp) {
 TEST_F(FileControlsTest, AGoneDiskKeepsTheOldEntriesAndIsReportedOnce) {
     // The test session maps S: to a folder that this test may take away.
     const std::wstring target = L"S:\\";
-    if (!test::Exists(L"S:\\vrnl-removable")) GTEST_SKIP() << "drive S: of the test session is not there";
+    ASSERT_TRUE(test::Exists(L"S:\\vrnl-removable")) << "drive S: of the test session is not there";
     test::WriteBytes(L"S:\\disk.txt", "x");
     plat::FileListBox list(*form, 288, 8, 217, 241);
     list.SetMask(L"*.txt");

@@ -369,7 +369,7 @@ TEST_F(ProgramMoveTest, AFolderWithTheSameListingStillStartsFresh) {
 
 TEST_F(ProgramMoveTest, AnotherDriveStartsTheFileListFresh) {
     // The test session maps S: to a folder of its own.
-    if (!test::Exists(L"S:\\vrnl-removable")) GTEST_SKIP() << "drive S: of the test session is not there";
+    ASSERT_TRUE(test::Exists(L"S:\\vrnl-removable")) << "drive S: of the test session is not there";
     Fill(Here());
     Fill(L"S:\\");
     Start();
@@ -515,7 +515,7 @@ TEST_F(ProgramTest, EveryCaptionHasItsGlyphsOnANonRussianLocale) {
     ReleaseDC(nullptr, dc);
 }
 
-TEST_F(ProgramTest, EveryCaptionFitsItsControl) {
+TEST_F(ProgramTest, EveryCaptionFitsItsControlOnCodePage1251) {
     // The captions are designed for the system font of a Russian Windows; elsewhere a
     // wider face stands in for it. The entries at each scale run under that locale.
     if (GetACP() != 1251) GTEST_SKIP() << "needs the Russian code page 1251; the Dpi entries run it";

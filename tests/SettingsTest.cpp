@@ -231,7 +231,7 @@ TEST_F(SettingsEncodingTest, AMarkedLineThatIsNotUtf8IsABadLine) {
 
 // Texts that are valid UTF-8 too are still read in the ANSI code page: "Лё" is CB B8
 // in code page 1251, which is also the UTF-8 of one other character.
-TEST_F(SettingsEncodingTest, AnUnmarkedLineIsAlwaysAnsi) {
+TEST_F(SettingsEncodingTest, AnUnmarkedLineIsAlwaysAnsiOnCodePage1251) {
     if (GetACP() != 1251) GTEST_SKIP() << "needs the Russian code page 1251; the ru_RU entry runs it";
     test::WriteBytes(path, "1\r\n1\r\n1\r\n1\r\n1\r\n\xCB\xB8\r\nC:\\\xCB\xB8\r\n");
     vrnl::LoadSettings(path);
@@ -266,7 +266,7 @@ TEST_F(SettingsEncodingTest, EveryTextReadsBackAsItWasWritten) {
     }
 }
 
-TEST_F(SettingsEncodingTest, AnAnsiLastDirReadsInTheAnsiCodePage) {
+TEST_F(SettingsEncodingTest, AnAnsiLastDirReadsInTheAnsiCodePageOnCodePage1251) {
     if (GetACP() != 1251) GTEST_SKIP() << "needs the Russian code page 1251; the ru_RU entry runs it";
     test::WriteBytes(path, "1\r\n1\r\n1\r\n1\r\n1\r\nvnl\r\n" + in1251 + "\r\n");
     vrnl::LoadSettings(path);
@@ -338,7 +338,7 @@ TEST_F(SettingsTest, AHugeLineIsReadInBoundedMemory) {
 // ---- No room for the temporary file ----------------------------------------------------
 
 // Drive Q: of the test session is a small disk with few inodes (root only).
-class SettingsNoRoomTest : public SettingsTest {
+class FullDiskSettingsTest : public SettingsTest {
 protected:
     void SetUp() override {
         SettingsTest::SetUp();
@@ -364,7 +364,7 @@ protected:
     std::vector<std::wstring> fillers;
 };
 
-TEST_F(SettingsNoRoomTest, SavesThatCannotMakeTheirTemporaryFileKeepTheOldFile) {
+TEST_F(FullDiskSettingsTest, SavesThatCannotMakeTheirTemporaryFileKeepTheOldFile) {
     ASSERT_FALSE(fillers.empty());
     vrnl::SetDefaultOptions();
     EXPECT_NO_THROW(vrnl::SaveSettings(path, L"C:\\new"));

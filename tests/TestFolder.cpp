@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <atomic>
 #include <stdexcept>
 
@@ -38,15 +39,49 @@ void WriteBytes(const std::wstring& name, const std::string& bytes) {
     if (!ok || put != bytes.size()) throw std::runtime_error("cannot write " + Narrow(name));
 }
 
-std::string ReadBytes(const std::wstring& name) {
+bool TryReadBytes(const std::wstring& name, std::string& bytes, unsigned long& error) {
+    bytes.clear();
     HANDLE h = CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                            FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) throw std::runtime_error("cannot open " + Narrow(name));
-    std::string out;
+    if (h == INVALID_HANDLE_VALUE) {
+        error = GetLastError();
+        return false;
+    }
     char buf[65536];
     DWORD got = 0;
-    while (ReadFile(h, buf, sizeof buf, &got, nullptr) && got > 0) out.append(buf, got);
+    while (ReadFile(h, buf, sizeof buf, &got, nullptr) && got > 0) bytes.append(buf, got);
     CloseHandle(h);
+    error = 0;
+    return true;
+}
+
+std::string ReadBytes(const std::wstring& name) {
+    std::string bytes;
+    unsigned long error = 0;
+    if (!TryReadBytes(name, bytes, error))
+        throw std::runtime_error("cannot open " + Narrow(name) + " (error " + std::to_string(error) + ")");
+    return bytes;
+}
+
+std::string Printable(const std::string& bytes) {
+    constexpr std::size_t kShown = 200;
+    std::string out = "\"";
+    for (std::size_t i = 0; i < bytes.size() && i < kShown; ++i) {
+        const unsigned char c = static_cast<unsigned char>(bytes[i]);
+        if (c == '\r') {
+            out += "\\r";
+        } else if (c == '\n') {
+            out += "\\n";
+        } else if (c < 0x20 || c == 0x7f || c == '"' || c == '\\') {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02x", c);
+            out += hex;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    out += "\"";
+    if (bytes.size() > kShown) out += "... (" + std::to_string(bytes.size()) + " bytes)";
     return out;
 }
 
@@ -87,10 +122,22 @@ void RemoveTree(const std::wstring& dir) {
 
 std::string Narrow(const std::wstring& s) { return plat::ToUtf8(s); }
 
-bool WaitFor(const std::function<bool()>& done, int timeoutMs, void (*pump)()) {
+::testing::AssertionResult WaitFor(const std::function<bool(std::string& seen)>& done, int timeoutMs,
+                                   void (*pump)()) {
     const ULONGLONG deadline = GetTickCount64() + static_cast<ULONGLONG>(timeoutMs);
-    while (!done()) {
-        if (GetTickCount64() > deadline) return false;
+    std::string seen;
+    for (;;) {
+        try {
+            if (done(seen)) return ::testing::AssertionSuccess();
+        } catch (const std::exception& e) {
+            seen = std::string("the check raised: ") + e.what();
+        }
+        if (GetTickCount64() > deadline) {
+            ::testing::AssertionResult failure = ::testing::AssertionFailure();
+            failure << "not reached within " << timeoutMs << " ms";
+            if (!seen.empty()) failure << "; last seen: " << seen;
+            return failure;
+        }
         if (pump) {
             pump();
             MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
@@ -98,7 +145,26 @@ bool WaitFor(const std::function<bool()>& done, int timeoutMs, void (*pump)()) {
             Sleep(10);
         }
     }
-    return true;
+}
+
+::testing::AssertionResult WaitFor(const std::function<bool()>& done, int timeoutMs, void (*pump)()) {
+    return WaitFor([&](std::string&) { return done(); }, timeoutMs, pump);
+}
+
+::testing::AssertionResult WaitForBytes(const std::wstring& name, const std::string& expected, int timeoutMs,
+                                        void (*pump)()) {
+    return WaitFor(
+        [&](std::string& seen) {
+            std::string bytes;
+            unsigned long error = 0;
+            if (!TryReadBytes(name, bytes, error)) {
+                seen = "opening " + Narrow(name) + " failed with error " + std::to_string(error);
+                return false;
+            }
+            seen = Narrow(name) + " holds " + Printable(bytes) + ", not " + Printable(expected);
+            return bytes == expected;
+        },
+        timeoutMs, pump);
 }
 
 }  // namespace test

@@ -27,15 +27,29 @@ private:
 };
 
 void WriteBytes(const std::wstring& name, const std::string& bytes);
+// Raises std::runtime_error, with the system's code, when the file cannot be opened.
 std::string ReadBytes(const std::wstring& name);
+// The same without raising: false, with the system's code in `error`, when the open fails.
+bool TryReadBytes(const std::wstring& name, std::string& bytes, unsigned long& error);
+// Bytes as a test message shows them: control bytes escaped, long contents cut.
+std::string Printable(const std::string& bytes);
 bool Exists(const std::wstring& name);
 // Names of the files in `dir`, sorted.
 std::vector<std::wstring> ListFiles(const std::wstring& dir);
 void RemoveTree(const std::wstring& dir);
 
 // Checks `done` every 10 ms until it holds or `timeoutMs` has passed, running `pump`
-// (when given) in between to handle this thread's messages; returns done().
-bool WaitFor(const std::function<bool()>& done, int timeoutMs, void (*pump)() = nullptr);
+// (when given) in between to handle this thread's messages. A check that raises is a
+// "not yet" too (a file being put in place cannot be opened for an instant); at the
+// deadline the result says what the last check raised.
+::testing::AssertionResult WaitFor(const std::function<bool()>& done, int timeoutMs, void (*pump)() = nullptr);
+// The same for a check that says what it saw (`seen`), which the failure then shows.
+::testing::AssertionResult WaitFor(const std::function<bool(std::string& seen)>& done, int timeoutMs,
+                                   void (*pump)() = nullptr);
+// Waits until file `name` holds exactly `expected`; an open that fails is a "not yet".
+// At the deadline the failure shows the last bytes read, or the last open's error code.
+::testing::AssertionResult WaitForBytes(const std::wstring& name, const std::string& expected, int timeoutMs,
+                                        void (*pump)() = nullptr);
 
 // Wide text for gtest messages.
 std::string Narrow(const std::wstring& s);

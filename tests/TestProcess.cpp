@@ -34,10 +34,12 @@ HeldFile::HeldFile(const std::wstring& path, unsigned long access, unsigned long
     if (which != WAIT_OBJECT_0) throw std::runtime_error("the helper process could not open " + Narrow(path));
 }
 
-HeldFile::~HeldFile() {
+void HeldFile::Release() {
+    if (!process_) return;
     TerminateProcess(process_, 0);
     WaitForSingleObject(process_, 20000);
     CloseHandle(process_);
+    process_ = nullptr;
 }
 
 namespace {

@@ -12,7 +12,9 @@ namespace test {
 class HeldFile {
 public:
     HeldFile(const std::wstring& path, unsigned long access, unsigned long share);
-    ~HeldFile();
+    ~HeldFile() { Release(); }
+    // Ends the holding process; the file is free when this returns.
+    void Release();
     HeldFile(const HeldFile&) = delete;
     HeldFile& operator=(const HeldFile&) = delete;
 

@@ -7,6 +7,7 @@
 #include "platform/io/IoError.h"
 #include "platform/io/TextFile.h"
 #include "tests/IoErrorCheck.h"
+#include "tests/Reference.h"
 #include "tests/TestFolder.h"
 
 using plat::IoChecking;
@@ -26,23 +27,7 @@ std::vector<std::string> ReadAllLines(const std::wstring& name, std::size_t buff
     return lines;
 }
 
-// The reading rules, written plainly, to check the buffered reader against.
-std::vector<std::string> ReferenceLines(const std::string& bytes) {
-    std::string text = bytes.substr(0, bytes.find('\x1a'));
-    std::vector<std::string> lines;
-    std::string line;
-    std::size_t i = 0;
-    do {
-        line.clear();
-        while (i < text.size() && text[i] != '\r') line += text[i++];
-        if (i < text.size()) {
-            ++i;
-            if (i < text.size() && text[i] == '\n') ++i;
-        }
-        lines.push_back(line);
-    } while (i < text.size());
-    return lines;
-}
+using test::ReferenceLines;
 
 struct ReadCase {
     const char* name;

@@ -23,7 +23,7 @@ protected:
 // Handles the messages that are waiting.
 void Pump();
 // Handles messages until `done` is true or `timeoutMs` has passed; returns `done()`.
-inline bool WaitUntil(const std::function<bool()>& done, int timeoutMs = 5000) {
+inline ::testing::AssertionResult WaitUntil(const std::function<bool()>& done, int timeoutMs = 5000) {
     return WaitFor(done, timeoutMs, Pump);
 }
 

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <utility>
+
 #include "platform/io/IoError.h"
 
 namespace plat {
@@ -35,19 +37,27 @@ bool FileSetAttr(const std::wstring& name, std::uint32_t attributes) {
 
 std::uint32_t FileGetAttr(const std::wstring& name) { return GetFileAttributesW(name.c_str()); }
 
+namespace {
+// Indexers and virus scanners open new files for a moment; give them about 300 ms.
+constexpr int kReplaceAttempts = 8;
+void PauseBeforeRetry(int) { Sleep(40); }
+ReplaceRetryPause g_replacePause = PauseBeforeRetry;
+}  // namespace
+
+ReplaceRetryPause SetReplaceRetryPause(ReplaceRetryPause pause) {
+    return std::exchange(g_replacePause, pause ? pause : PauseBeforeRetry);
+}
+
 void ReplaceFileAtomic(const std::wstring& source, const std::wstring& target) {
     DWORD a = GetFileAttributesW(target.c_str());
     if (a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_READONLY)) throw EInOutError(ERROR_ACCESS_DENIED);
 
-    // Indexers and virus scanners open new files for a moment; give them about 300 ms.
-    constexpr int kAttempts = 8;
-    constexpr DWORD kPauseMs = 40;
     for (int attempt = 1;; ++attempt) {
         if (MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return;
         const DWORD code = LastErrorOr(ERROR_ACCESS_DENIED);
         bool transient = code == ERROR_ACCESS_DENIED || code == ERROR_SHARING_VIOLATION || code == ERROR_LOCK_VIOLATION;
-        if (!transient || attempt == kAttempts) throw EInOutError(static_cast<int>(code));
-        Sleep(kPauseMs);
+        if (!transient || attempt == kReplaceAttempts) throw EInOutError(static_cast<int>(code));
+        g_replacePause(attempt);
     }
 }
 

@@ -29,6 +29,10 @@ std::uint32_t FileGetAttr(const std::wstring& name);
 // code 5, as Windows does; a target that another program holds for a moment is tried
 // again for a short while. Raises EInOutError with the system's code.
 void ReplaceFileAtomic(const std::wstring& source, const std::wstring& target);
+// What ReplaceFileAtomic does between two attempts (`attempt` is the one that failed):
+// a short pause. Tests put their own here to act at that moment; returns the one before.
+using ReplaceRetryPause = void (*)(int attempt);
+ReplaceRetryPause SetReplaceRetryPause(ReplaceRetryPause pause);
 
 // The full path the system makes of a name (trailing dots and spaces dropped).
 std::wstring FullPathName(const std::wstring& name);
