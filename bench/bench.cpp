@@ -129,6 +129,7 @@ public:
     int Count() const override { return static_cast<int>(names_.size()); }
     bool Selected(int) const override { return true; }
     std::wstring Item(int i) const override { return names_[i]; }
+    void Deselect(int) override {}
 
 private:
     std::vector<std::wstring> names_;
@@ -206,7 +207,8 @@ int Batch(const std::wstring& dir) {
     vrnl::Options.ToSource = 1;
     vrnl::Options.ConfirmRun = 0;
     t0 = Now();
-    vrnl::RunBatch(AllSelected(names), [](const std::wstring&) { return true; });
+    AllSelected all(names);
+    vrnl::RunBatch(all, [](const std::wstring&) { return true; });
     Report("batch_s", Now() - t0);
     Report("batch_files", kFiles);
     for (const auto& n : names) DeleteFileW(n.c_str());

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace vrnl {
 
@@ -14,6 +15,9 @@ public:
     virtual int Count() const = 0;
     virtual bool Selected(int index) const = 0;
     virtual std::wstring Item(int index) const = 0;
+    // Entry `index` has been rewritten in place: it is selected no more, so that the
+    // same press again, or a retry after an error, never doubles it a second time.
+    virtual void Deselect(int index) = 0;
 };
 
 // Shows the question and returns true for OK, false for Cancel.
@@ -23,8 +27,17 @@ using ConfirmFn = std::function<bool(const std::wstring& question)>;
 // for more.
 std::wstring ConfirmQuestion(int selectedCount);
 
+// Whether doubling `name` with the options as they are rewrites the file itself: in
+// place, or to a sibling that names the file itself.
+bool RewritesSource(const std::wstring& name);
+
+// Before a run to sibling files, while nothing is touched: raises plat::Exception,
+// naming the files, when two of `names` would write the same sibling, or when the
+// sibling of one would replace another of them.
+void CheckSiblingTargets(const std::vector<std::wstring>& names);
+
 // Each selected file goes through DoubleFile. The first I/O failure ends the run
 // there: earlier files are done, later ones untouched.
-void RunBatch(const FileEntries& list, const ConfirmFn& confirm);
+void RunBatch(FileEntries& list, const ConfirmFn& confirm);
 
 }  // namespace vrnl

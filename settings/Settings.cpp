@@ -14,17 +14,16 @@ namespace {
 
 void WriteFlag(plat::TextWriter& w, Flag f) { w.WriteLine(IsOn(f) ? "1" : "0"); }
 
-void WriteSettings(const std::wstring& path, const std::wstring& currentDir) {
+void WriteSettings(const std::wstring& path, const TOptions& values) {
     TempFile tmp(plat::ExtractFilePath(path));
     plat::TextWriter& w = tmp.Writer();
-    WriteFlag(w, Options.SkipEmpty);
-    WriteFlag(w, Options.SkipHashed);
-    WriteFlag(w, Options.ToSource);
-    WriteFlag(w, Options.RememberDir);
-    WriteFlag(w, Options.ConfirmRun);
-    w.WriteLine(EncodeSettingText(Options.OutExt.str()));
-    Options.LastDir = currentDir;
-    w.WriteLine(EncodeSettingText(Options.LastDir));
+    WriteFlag(w, values.SkipEmpty);
+    WriteFlag(w, values.SkipHashed);
+    WriteFlag(w, values.ToSource);
+    WriteFlag(w, values.RememberDir);
+    WriteFlag(w, values.ConfirmRun);
+    w.WriteLine(EncodeSettingText(values.OutExt.str()));
+    w.WriteLine(EncodeSettingText(values.LastDir));
     tmp.Finish();
     tmp.MoveTo(path);
 }
@@ -94,14 +93,23 @@ bool LoadSettings(const std::wstring& path) {
 }
 
 void SaveSettings(const std::wstring& path, const std::wstring& currentDir) {
+    // LastDir follows the directory list whether or not the file can be written.
+    Options.LastDir = currentDir;
     try {
-        WriteSettings(path, currentDir);
+        WriteSettings(path, Options);
     } catch (...) {
-        // Nothing is reported at exit; LastDir still follows the directory list.
-        Options.LastDir = currentDir;
+        // Nothing is reported at exit.
     }
 }
 
-void SaveSettingsChecked(const std::wstring& path, const std::wstring& currentDir) { WriteSettings(path, currentDir); }
+void SaveSettingsChecked(const std::wstring& path, const std::wstring& currentDir, TOptions values) {
+    values.LastDir = currentDir;
+    WriteSettings(path, values);
+    Options = std::move(values);
+}
+
+void SaveSettingsChecked(const std::wstring& path, const std::wstring& currentDir) {
+    SaveSettingsChecked(path, currentDir, Options);
+}
 
 }  // namespace vrnl

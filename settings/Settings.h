@@ -9,6 +9,8 @@
 
 #include <string>
 
+#include "core/Options.h"
+
 namespace vrnl {
 
 // "vrnl.dat" in the program's own directory.
@@ -25,8 +27,11 @@ bool LoadSettings(const std::wstring& path);
 // never raises and never reports.
 void SaveSettings(const std::wstring& path, const std::wstring& currentDir);
 
-// The options dialog's save: as SaveSettings, but a failure raises EInOutError.
-// Either way the file is replaced whole or not at all.
+// The options dialog's save: `values`, with LastDir `currentDir`, are written, and
+// become Options only once the file is in place. A failure raises EInOutError and
+// leaves Options as they were. Either way the file is replaced whole or not at all.
+void SaveSettingsChecked(const std::wstring& path, const std::wstring& currentDir, TOptions values);
+// The same for the options as they are.
 void SaveSettingsChecked(const std::wstring& path, const std::wstring& currentDir);
 
 // A settings text as bytes and back (ANSI, or the mark and UTF-8 where ANSI cannot

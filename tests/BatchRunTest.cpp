@@ -1,5 +1,10 @@
 #include "core/BatchRun.h"
+
+#include <windows.h>
+
+#include "core/DoubleFile.h"
 #include "core/Options.h"
+#include "platform/io/FileUtil.h"
 #include "platform/io/IoError.h"
 #include "tests/IoErrorCheck.h"
 #include "tests/TestFolder.h"
@@ -20,7 +25,12 @@ public:
         asked.push_back(entries_[i].name);
         return entries_[i].name;
     }
+    void Deselect(int i) override {
+        entries_[i].selected = false;
+        deselected.push_back(entries_[i].name);
+    }
     mutable std::vector<std::wstring> asked;
+    std::vector<std::wstring> deselected;
 
 private:
     std::vector<Entry> entries_;
@@ -74,7 +84,6 @@ TEST_F(BatchRunTest, CancelChangesNothing) {
     FakeList list({{L"a.txt", true}, {L"b.txt", true}});
     vrnl::RunBatch(list, Answer(false));
     EXPECT_EQ(questions.size(), 1u);
-    EXPECT_TRUE(list.asked.empty());
     EXPECT_TRUE(Untouched(L"a.txt"));
     EXPECT_TRUE(Untouched(L"b.txt"));
 }
@@ -102,7 +111,121 @@ TEST_F(BatchRunTest, TheFirstFailureEndsTheRun) {
     EXPECT_EQ(e->ErrorCode, 2);
     EXPECT_TRUE(Doubled(L"a.txt"));
     EXPECT_TRUE(Untouched(L"c.txt"));
-    EXPECT_EQ(list.asked, (std::vector<std::wstring>{L"a.txt", L"gone.txt"}));
+    EXPECT_EQ(list.asked, (std::vector<std::wstring>{L"a.txt", L"gone.txt", L"c.txt"})) << "read before the run";
+}
+
+// ---- Nothing is doubled twice -----------------------------------------------------------
+
+TEST_F(BatchRunTest, FilesRewrittenInPlaceAreNoLongerSelected) {
+    FakeList list({{L"a.txt", true}, {L"b.txt", false}, {L"c.txt", true}});
+    vrnl::RunBatch(list, Answer(true));
+    EXPECT_EQ(list.deselected, (std::vector<std::wstring>{L"a.txt", L"c.txt"}));
+    // The same press again finds nothing to do.
+    questions.clear();
+    vrnl::RunBatch(list, Answer(true));
+    EXPECT_TRUE(questions.empty());
+    EXPECT_TRUE(Doubled(L"a.txt"));
+    EXPECT_TRUE(Doubled(L"c.txt"));
+}
+
+TEST_F(BatchRunTest, ARetryAfterAnErrorDoesJustTheRest) {
+    FakeList list({{L"a.txt", true}, {L"gone.txt", true}, {L"c.txt", true}});
+    EXPECT_EQ(test::IoErrorCode([&] { vrnl::RunBatch(list, Answer(true)); }), 2);
+    EXPECT_EQ(list.deselected, (std::vector<std::wstring>{L"a.txt"})) << "the failed file and those after it stay";
+    test::WriteBytes(L"gone.txt", "x\r\n");
+    vrnl::RunBatch(list, Answer(true));
+    EXPECT_EQ(questions.back(), L"Дублировать строки в 2 файлах ?");
+    EXPECT_TRUE(Doubled(L"a.txt")) << "once, not twice";
+    EXPECT_TRUE(Doubled(L"gone.txt"));
+    EXPECT_TRUE(Doubled(L"c.txt"));
+}
+
+TEST_F(BatchRunTest, ARunToSiblingsKeepsTheSelectionButNotForASiblingThatIsTheFileItself) {
+    vrnl::Options.ToSource = 0;
+    FakeList list({{L"a.txt", true}, {L"c.txt", true}});
+    vrnl::RunBatch(list, Answer(true));
+    EXPECT_TRUE(list.deselected.empty()) << "a second run writes the same siblings again";
+    EXPECT_TRUE(Untouched(L"a.txt"));
+    EXPECT_TRUE(test::ReadBytes(L"a.vnl") == "#x\r\nx\r\n");
+
+    vrnl::Options.OutExt = L"TXT";  // the sibling of a.txt is a.txt itself
+    vrnl::RunBatch(list, Answer(true));
+    EXPECT_EQ(list.deselected, (std::vector<std::wstring>{L"a.txt", L"c.txt"}));
+    EXPECT_TRUE(Doubled(L"a.txt"));
+}
+
+// ---- Siblings that would lose a file ----------------------------------------------------
+
+struct TargetCase {
+    const char* name;
+    std::vector<const wchar_t*> selected;
+    const wchar_t* ext;
+    const wchar_t* refusal;  // null: the run goes ahead
+};
+
+class BatchRunTargetTest : public BatchRunTest, public ::testing::WithParamInterface<TargetCase> {};
+
+TEST_P(BatchRunTargetTest, TargetsAreCheckedBeforeAnythingIsTouched) {
+    const TargetCase& c = GetParam();
+    for (const wchar_t* name : {L"report.txt", L"report.msg", L"report.sve", L"A.msg", L"a.vnl", L"old.txt", L"old.vnl"})
+        test::WriteBytes(name, "x\r\n");
+    const std::vector<std::wstring> before = test::ListFiles(Dir());
+    vrnl::Options.ToSource = 0;
+    vrnl::Options.OutExt = c.ext;
+    std::vector<FakeList::Entry> entries;
+    for (const wchar_t* name : c.selected) entries.push_back({name, true});
+    FakeList list(entries);
+    try {
+        vrnl::RunBatch(list, Answer(true));
+        EXPECT_EQ(c.refusal, nullptr) << "the run went ahead";
+        for (const wchar_t* name : c.selected) {
+            const std::wstring sibling = vrnl::SiblingName(name, c.ext);
+            EXPECT_EQ(test::ReadBytes(sibling), "#x\r\nx\r\n") << test::Narrow(sibling);
+            if (!plat::SameFileName(sibling, name)) {
+                EXPECT_TRUE(Untouched(name)) << test::Narrow(name);
+            }
+        }
+    } catch (const plat::Exception& e) {
+        ASSERT_NE(c.refusal, nullptr) << test::Narrow(e.Message());
+        EXPECT_EQ(e.Message(), c.refusal);
+        EXPECT_TRUE(questions.empty()) << "refused before the question";
+        EXPECT_EQ(test::ListFiles(Dir()), before) << "no file made";
+        for (const std::wstring& name : before) EXPECT_TRUE(Untouched(name.c_str())) << test::Narrow(name);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BatchRun, BatchRunTargetTest,
+    ::testing::Values(
+        TargetCase{"ThreeFilesOneSibling",
+                   {L"report.msg", L"report.sve", L"report.txt"},
+                   L"vnl",
+                   L"Файлы report.msg, report.sve и report.txt записали бы результат в один и тот же файл "
+                   L"report.vnl.\nНи один файл не изменён."},
+        TargetCase{"NamesDifferingInCase",
+                   {L"A.msg", L"a.txt"},
+                   L"vnl",
+                   L"Файлы A.msg и a.txt записали бы результат в один и тот же файл A.vnl.\nНи один файл не изменён."},
+        TargetCase{"ASiblingThatIsAnotherSelectedFile",
+                   {L"A.msg", L"a.txt"},
+                   L"msg",
+                   L"Файл a.txt записал бы результат в файл a.msg, который тоже выделен.\nНи один файл не изменён."},
+        TargetCase{"AnOldSiblingThatIsSelected",
+                   {L"a.txt", L"a.vnl"},
+                   L"vnl",
+                   L"Файл a.txt записал бы результат в файл a.vnl, который тоже выделен.\nНи один файл не изменён."},
+        TargetCase{"DifferentSiblings", {L"a.txt", L"c.txt"}, L"vnl", nullptr},
+        TargetCase{"ASiblingOverAnUnselectedFile", {L"old.txt"}, L"vnl", nullptr},
+        TargetCase{"OneFileWhoseSiblingIsItself", {L"A.msg"}, L"MSG", nullptr}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(BatchRunTest, InPlaceNoSiblingIsChecked) {
+    test::WriteBytes(L"a.msg", "x\r\n");
+    FakeList list({{L"a.msg", true}, {L"a.txt", true}});
+    vrnl::Options.OutExt = L"msg";
+    vrnl::RunBatch(list, Answer(true));
+    EXPECT_TRUE(Doubled(L"a.msg"));
+    EXPECT_TRUE(Doubled(L"a.txt"));
 }
 
 }  // namespace

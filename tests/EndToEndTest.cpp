@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "tests/TestFolder.h"
+#include "tests/TestProcess.h"
 
 namespace {
 
@@ -186,15 +187,49 @@ public:
         return box == nullptr;
     }
 
+    // A dialog box (class "#32770") of the program with this caption, once it is there.
+    HWND Box(const std::wstring& caption) {
+        HWND box = nullptr;
+        WaitFor([&] {
+            box = TopWindowOfClass(Pid(), L"#32770");
+            return box && Text(box) == caption;
+        });
+        return box && Text(box) == caption ? box : nullptr;
+    }
+    // The window that has the keyboard focus in the program.
+    HWND Focus() const {
+        GUITHREADINFO gui{};
+        gui.cbSize = sizeof gui;
+        return GetGUIThreadInfo(GetWindowThreadProcessId(main, nullptr), &gui) ? gui.hwndFocus : nullptr;
+    }
+    bool SelectedInList(const std::wstring& name) {
+        HWND list = FileList();
+        const int n = static_cast<int>(SendMessageW(list, LB_GETCOUNT, 0, 0));
+        for (int i = 0; i < n; ++i) {
+            wchar_t item[MAX_PATH] = L"";
+            SendMessageW(list, LB_GETTEXT, i, reinterpret_cast<LPARAM>(item));
+            if (name == item) return SendMessageW(list, LB_GETSEL, i, 0) > 0;
+        }
+        return false;
+    }
+    // Key presses as the keyboard makes them: down, or up, or both.
+    static void KeyDown(WORD key) { Keys(key, true, false); }
+    static void KeyUp(WORD key) { Keys(key, false, true); }
+    static void Key(WORD key) { Keys(key, true, true); }
+
     HWND main = nullptr;
 
 private:
-    static void Key(WORD key) {
+    static void Keys(WORD key, bool down, bool up) {
         INPUT in[2]{};
-        in[0].type = in[1].type = INPUT_KEYBOARD;
-        in[0].ki.wVk = in[1].ki.wVk = key;
-        in[1].ki.dwFlags = KEYEVENTF_KEYUP;
-        SendInput(2, in, sizeof(INPUT));
+        int n = 0;
+        if (down) in[n++].ki.wVk = key;
+        if (up) {
+            in[n].ki.wVk = key;
+            in[n++].ki.dwFlags = KEYEVENTF_KEYUP;
+        }
+        for (int i = 0; i < n; ++i) in[i].type = INPUT_KEYBOARD;
+        SendInput(static_cast<UINT>(n), in, sizeof(INPUT));
     }
 
     PROCESS_INFORMATION pi_{};
@@ -226,6 +261,12 @@ protected:
         ASSERT_NE(ok, nullptr);
         PostMessageW(ok, BM_CLICK, 0, 0);
     }
+    // The program's settings file before it starts: flags 1-5, the extension, the folder.
+    void Settings(const std::string& flags, const std::string& ext = "vnl") {
+        test::WriteBytes(program + L"vrnl.dat", flags + ext + "\r\n" + test::Narrow(data.substr(0, data.size() - 1)) +
+                                                    "\r\n");
+    }
+    HWND RunButton(Varnel& app) { return ChildWithText(app.main, L"Дублировать строки"); }
     std::wstring program, data, exe;
 };
 
@@ -314,6 +355,133 @@ TEST_F(EndToEndTest, OptionsChangedInTheDialogTakeEffectAndSurviveARestart) {
     ASSERT_TRUE(WaitFor([&] { return IsWindowVisible(again.main) != 0; }));
     PostMessageW(again.main, WM_CLOSE, 0, 0);
     EXPECT_TRUE(again.Ended());
+}
+
+// ---- Nothing is lost by the program's own rules ----------------------------------------
+
+TEST_F(EndToEndTest, SiblingsThatWouldOverwriteEachOtherStopTheRunBeforeAnything) {
+    test::WriteBytes(data + L"report.txt", "t\r\n");
+    test::WriteBytes(data + L"report.msg", "m\r\n");
+    Settings("1\r\n1\r\n0\r\n1\r\n0\r\n");  // to siblings, no question
+    Varnel app(exe, data);
+    ASSERT_NE(app.main, nullptr);
+    app.Select({L"report.msg", L"report.txt"});
+    PostMessageW(RunButton(app), BM_CLICK, 0, 0);
+    HWND box = app.Box(L"Varnel 1.0");
+    ASSERT_NE(box, nullptr) << "the error box";
+    EXPECT_NE(ChildWithText(box, L"Файлы report.msg и report.txt записали бы результат в один и тот же файл "
+                                 L"report.vnl.\nНи один файл не изменён."),
+              nullptr);
+    PostMessageW(box, WM_COMMAND, IDOK, 0);
+    PostMessageW(app.main, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(app.Ended());
+    EXPECT_EQ(test::ReadBytes(data + L"report.txt"), "t\r\n");
+    EXPECT_EQ(test::ReadBytes(data + L"report.msg"), "m\r\n");
+    EXPECT_FALSE(test::Exists(data + L"report.vnl"));
+}
+
+TEST_F(EndToEndTest, ARetryAfterAnErrorDoublesOnlyWhatWasNotDone) {
+    Settings("1\r\n1\r\n1\r\n1\r\n0\r\n");  // in place, no question
+    Varnel app(exe, data);
+    ASSERT_NE(app.main, nullptr);
+    app.Select({L"a.txt", L"b.txt", L"c.msg"});
+    {
+        test::HeldFile editor(data + L"b.txt", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE);
+        PostMessageW(RunButton(app), BM_CLICK, 0, 0);
+        HWND box = app.Box(L"Varnel 1.0");
+        ASSERT_NE(box, nullptr) << "the error box";
+        PostMessageW(box, WM_COMMAND, IDOK, 0);
+        ASSERT_TRUE(WaitFor([&] { return TopWindowOfClass(app.Pid(), L"#32770") == nullptr; }));
+    }
+    EXPECT_EQ(test::ReadBytes(data + L"a.txt"), kDoubled);
+    EXPECT_EQ(test::ReadBytes(data + L"b.txt"), kText);
+    EXPECT_FALSE(app.SelectedInList(L"a.txt")) << "done, so no longer selected";
+    EXPECT_TRUE(app.SelectedInList(L"b.txt"));
+    EXPECT_TRUE(app.SelectedInList(L"c.msg"));
+
+    // The file is free again: the same press does the rest, and a.txt only once.
+    PostMessageW(RunButton(app), BM_CLICK, 0, 0);
+    ASSERT_TRUE(WaitForBytes(data + L"c.msg", kDoubled));
+    EXPECT_EQ(test::ReadBytes(data + L"b.txt"), kDoubled);
+    EXPECT_EQ(test::ReadBytes(data + L"a.txt"), kDoubled);
+    PostMessageW(app.main, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(app.Ended());
+}
+
+// Enter held on the run button: the question appears, and the key's repeats and its
+// release must not answer it. A Tab after them moves the focus in the box to Cancel:
+// when it has, the keys before it have been handled (they come from the same queue).
+TEST_F(EndToEndTest, AnEnterHeldOnTheRunButtonDoesNotAnswerTheQuestion) {
+    Varnel app(exe, data);
+    ASSERT_NE(app.main, nullptr);
+    app.Select({L"a.txt"});
+    SetForegroundWindow(app.main);
+    ASSERT_TRUE(WaitFor([&] { return GetForegroundWindow() == app.main; }));
+    // From the file list, where the focus starts, Tab goes through the other three
+    // controls to the button.
+    HWND button = RunButton(app);
+    for (int i = 0; i < 4 && app.Focus() != button; ++i) {
+        HWND before = app.Focus();
+        Varnel::Key(VK_TAB);
+        ASSERT_TRUE(WaitFor([&] { return app.Focus() != before; }));
+    }
+    ASSERT_EQ(app.Focus(), button);
+
+    Varnel::KeyDown(VK_RETURN);
+    HWND box = app.Box(L"Confirm");
+    ASSERT_NE(box, nullptr);
+    for (int i = 0; i < 5; ++i) Varnel::KeyDown(VK_RETURN);  // the key's repeats
+    Varnel::KeyUp(VK_RETURN);
+    Varnel::Key(VK_TAB);
+    HWND cancel = ChildWithText(box, L"Cancel");
+    ASSERT_TRUE(WaitFor([&] { return !IsWindow(box) || app.Focus() == cancel; }));
+    ASSERT_TRUE(IsWindowVisible(box)) << "a repeat of the held key answered the question";
+    EXPECT_EQ(test::ReadBytes(data + L"a.txt"), kText);
+
+    // A new press does answer it.
+    Varnel::Key(VK_TAB);
+    ASSERT_TRUE(WaitFor([&] { return app.Focus() == ChildWithText(box, L"OK"); }));
+    Varnel::Key(VK_RETURN);
+    ASSERT_TRUE(WaitForBytes(data + L"a.txt", kDoubled));
+    PostMessageW(app.main, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(app.Ended());
+    EXPECT_EQ(test::ReadBytes(data + L"a.txt"), kDoubled) << "doubled once";
+}
+
+TEST_F(EndToEndTest, OptionsThatCouldNotBeSavedAreForgottenOnCancel) {
+    Settings("1\r\n1\r\n1\r\n1\r\n1\r\n");
+    ASSERT_TRUE(SetFileAttributesW((program + L"vrnl.dat").c_str(), FILE_ATTRIBUTE_READONLY));
+    Varnel app(exe, data);
+    ASSERT_NE(app.main, nullptr);
+    ASSERT_TRUE(app.MenuCommand(1, 0));  // "Настройки" / "Опции..."
+    HWND dialog = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (dialog = TopWindow(app.Pid(), L"Varnel 1.0 - Параметры")) != nullptr; }));
+    HWND confirm = ChildWithText(dialog, L"Запрос на подтверждение");
+    PostMessageW(confirm, BM_CLICK, 0, 0);
+    PostMessageW(ChildWithText(dialog, L"OK"), BM_CLICK, 0, 0);
+    HWND box = app.Box(L"Varnel 1.0");
+    ASSERT_NE(box, nullptr) << "the error box";
+    EXPECT_NE(ChildWithText(box, L"File access denied."), nullptr);
+    PostMessageW(box, WM_COMMAND, IDOK, 0);
+    ASSERT_TRUE(WaitFor([&] { return TopWindowOfClass(app.Pid(), L"#32770") == nullptr; }));
+    EXPECT_TRUE(IsWindowVisible(dialog)) << "the dialog stays open";
+    EXPECT_EQ(SendMessageW(confirm, BM_GETCHECK, 0, 0), BST_UNCHECKED) << "with the edits";
+
+    PostMessageW(ChildWithText(dialog, L"Отмена"), BM_CLICK, 0, 0);
+    ASSERT_TRUE(WaitFor([&] { return IsWindowVisible(app.main) != 0; }));
+    // The question is still asked: the unsaved change did not take effect.
+    app.Select({L"a.txt"});
+    EXPECT_FALSE(app.PressReturnsWithoutAQuestion(RunButton(app))) << "no question: the cancelled edit took effect";
+    EXPECT_EQ(test::ReadBytes(data + L"a.txt"), kText);
+
+    ASSERT_TRUE(app.MenuCommand(1, 0));
+    ASSERT_TRUE(WaitFor([&] { return IsWindowVisible(dialog) != 0; }));
+    EXPECT_EQ(SendMessageW(confirm, BM_GETCHECK, 0, 0), BST_CHECKED) << "the next opening shows the option as it is";
+    PostMessageW(ChildWithText(dialog, L"Отмена"), BM_CLICK, 0, 0);
+    ASSERT_TRUE(WaitFor([&] { return IsWindowVisible(app.main) != 0; }));
+    PostMessageW(app.main, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(app.Ended());
+    SetFileAttributesW((program + L"vrnl.dat").c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
 }  // namespace

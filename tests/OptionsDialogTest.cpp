@@ -231,13 +231,25 @@ TEST_F(OptionsDialogTest, AFailingSaveKeepsTheDialogOpen) {
     }
     EXPECT_TRUE(Form2->Visible());
     EXPECT_FALSE(Form1->Visible());
-    EXPECT_EQ(Options.ToSource, 0) << "the options already hold the new values";
+    EXPECT_TRUE(Form2->RadioButton2->Checked()) << "the dialog keeps the edits";
+    EXPECT_EQ(Options.ToSource, 1) << "unsaved edits are not the options";
+    EXPECT_EQ(Options.LastDir, L"") << "nor is the folder the failed save would have stored";
     EXPECT_EQ(test::ReadBytes(settings), old);
 
     Click(Form2->Button2);
     EXPECT_TRUE(Form1->Visible());
-    EXPECT_TRUE(Form2->RadioButton2->Checked()) << "refilled from the updated options";
+    EXPECT_EQ(Options.ToSource, 1);
+    EXPECT_TRUE(Form2->RadioButton1->Checked()) << "Cancel forgets the edits";
+    Open();
+    EXPECT_TRUE(Form2->RadioButton1->Checked()) << "the next opening shows the options as they were";
+
+    // Once the file can be written, OK stores the edits and the folder.
     SetFileAttributesW(settings.c_str(), FILE_ATTRIBUTE_NORMAL);
+    Click(Form2->RadioButton2);
+    Click(Form2->Button1);
+    EXPECT_FALSE(Form2->Visible());
+    EXPECT_EQ(Options.ToSource, 0);
+    EXPECT_EQ(Options.LastDir, Here());
 }
 
 }  // namespace

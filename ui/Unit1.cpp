@@ -24,13 +24,14 @@ namespace {
 // The file list as the batch run reads it.
 class FileListEntries : public FileEntries {
 public:
-    explicit FileListEntries(const plat::FileListBox& list) : list_(list) {}
+    explicit FileListEntries(plat::FileListBox& list) : list_(list) {}
     int Count() const override { return list_.Count(); }
     bool Selected(int index) const override { return list_.Selected(index); }
     std::wstring Item(int index) const override { return list_.ItemText(index); }
+    void Deselect(int index) override { list_.SetSelected(index, false); }
 
 private:
-    const plat::FileListBox& list_;
+    plat::FileListBox& list_;
 };
 
 // The hourglass while a run goes on; the window takes no input meanwhile.
@@ -98,7 +99,8 @@ void TForm1::AboutItemClick() { plat::ShowMessage(kAboutText); }
 
 void TForm1::BitBtn1Click() {
     WaitCursor wait;
-    RunBatch(FileListEntries(*FileListBox1),
+    FileListEntries entries(*FileListBox1);
+    RunBatch(entries,
              [](const std::wstring& question) { return plat::ConfirmDlg(question) == plat::mrOk; });
 }
 

@@ -56,14 +56,17 @@ void TForm2::RadioButton1Click() { Edit1->SetEnabled(false); }
 void TForm2::RadioButton2Click() { Edit1->SetEnabled(true); }
 
 void TForm2::Button1Click() {
-    Options.RememberDir = ToFlag(CheckBox3->Checked());
-    Options.SkipEmpty = ToFlag(CheckBox1->Checked());
-    Options.SkipHashed = ToFlag(CheckBox2->Checked());
-    Options.ToSource = ToFlag(RadioButton1->Checked());
-    Options.ConfirmRun = ToFlag(CheckBox4->Checked());
-    Options.OutExt = Edit1->Text();
-    // A failure leaves the dialog open, the main window hidden, Options already new.
-    SaveSettingsChecked(Form1->SettingsFile(), Form1->DirectoryListBox1->Directory());
+    TOptions edited = Options;
+    edited.RememberDir = ToFlag(CheckBox3->Checked());
+    edited.SkipEmpty = ToFlag(CheckBox1->Checked());
+    edited.SkipHashed = ToFlag(CheckBox2->Checked());
+    edited.ToSource = ToFlag(RadioButton1->Checked());
+    edited.ConfirmRun = ToFlag(CheckBox4->Checked());
+    edited.OutExt = Edit1->Text();
+    // The edits become the options only once they are saved. A failure leaves the
+    // dialog open with them, the main window hidden and the options as they were, so
+    // that Cancel then forgets them.
+    SaveSettingsChecked(Form1->SettingsFile(), Form1->DirectoryListBox1->Directory(), std::move(edited));
     Hide();
     Form1->Show();
 }

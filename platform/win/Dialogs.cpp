@@ -145,6 +145,58 @@ INT_PTR CALLBACK BoxProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
     return FALSE;
 }
 
+// A key that is already down when a box appears (Enter held on the button that asked
+// the question) belongs to that press: its repeats and its release must not answer the
+// box. Only a key pressed while the box is shown does.
+class HeldKeysFilter {
+public:
+    HeldKeysFilter() : previous_(current_) {
+        for (WPARAM key : {VK_RETURN, VK_SPACE, VK_ESCAPE})
+            if (GetKeyState(static_cast<int>(key)) < 0) held_.push_back(key);
+        if (held_.empty()) return;
+        current_ = this;
+        hook_ = SetWindowsHookExW(WH_MSGFILTER, Proc, nullptr, GetCurrentThreadId());
+    }
+    ~HeldKeysFilter() {
+        if (hook_) UnhookWindowsHookEx(hook_);
+        if (current_ == this) current_ = previous_;
+    }
+    HeldKeysFilter(const HeldKeysFilter&) = delete;
+    HeldKeysFilter& operator=(const HeldKeysFilter&) = delete;
+
+private:
+    static LRESULT CALLBACK Proc(int code, WPARAM wp, LPARAM lp) {
+        if (code == MSGF_DIALOGBOX && current_ && current_->Swallow(*reinterpret_cast<const MSG*>(lp))) return TRUE;
+        return CallNextHookEx(nullptr, code, wp, lp);
+    }
+    bool Swallow(const MSG& m) {
+        WPARAM key = m.wParam;
+        switch (m.message) {
+            case WM_KEYDOWN:
+            case WM_SYSKEYDOWN:
+            case WM_KEYUP:
+            case WM_SYSKEYUP: break;
+            case WM_CHAR:
+                // The characters these keys make, from a press before the box.
+                if (key == L'\r') key = VK_RETURN;
+                else if (key == L' ') key = VK_SPACE;
+                else if (key == 0x1b) key = VK_ESCAPE;
+                else return false;
+                break;
+            default: return false;
+        }
+        const auto it = std::find(held_.begin(), held_.end(), key);
+        if (it == held_.end()) return false;
+        if (m.message == WM_KEYUP || m.message == WM_SYSKEYUP) held_.erase(it);  // from now on a press is new
+        return true;
+    }
+
+    static inline HeldKeysFilter* current_ = nullptr;
+    HeldKeysFilter* previous_;
+    std::vector<WPARAM> held_;
+    HHOOK hook_ = nullptr;
+};
+
 int RunBox(const BoxDesign& design) {
     const bool hasCancel =
         std::any_of(design.buttons.begin(), design.buttons.end(), [](const BoxButton& b) { return b.id == IDCANCEL; });
@@ -156,6 +208,7 @@ int RunBox(const BoxDesign& design) {
         t.Item(WS_TABSTOP | (first ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON), b.id, kButtonAtom, b.text);
         first = false;
     }
+    const HeldKeysFilter heldKeys;
     INT_PTR r = DialogBoxIndirectParamW(GetModuleHandleW(nullptr), t.Get(), GetActiveWindow(), BoxProc,
                                         reinterpret_cast<LPARAM>(&design));
     // With OK alone, Esc is OK as well.
