@@ -10,52 +10,96 @@
 
 namespace vrnl {
 
+using namespace std::string_view_literals;
+
 namespace {
 
-constexpr std::string_view kLineEnd = "\r\n";
+// The byte order marks, in the order they are tested: UTF-32 LE before UTF-16 LE,
+// whose mark it begins with.
+struct MarkedKind {
+    TextEncoding encoding;
+    std::string_view mark;
+    unsigned unit;  // bytes in a code unit
+    plat::ByteOrder order;
+    const wchar_t* name;
+};
+constexpr MarkedKind kMarked[] = {
+    {TextEncoding::Utf32LE, "\xFF\xFE\0\0"sv, 4, plat::ByteOrder::Little, L"UTF-32 LE"},
+    {TextEncoding::Utf32BE, "\0\0\xFE\xFF"sv, 4, plat::ByteOrder::Big, L"UTF-32 BE"},
+    {TextEncoding::Utf8, "\xEF\xBB\xBF"sv, 1, plat::ByteOrder::Little, L"UTF-8"},
+    {TextEncoding::Utf16LE, "\xFF\xFE"sv, 2, plat::ByteOrder::Little, L"UTF-16 LE"},
+    {TextEncoding::Utf16BE, "\xFE\xFF"sv, 2, plat::ByteOrder::Big, L"UTF-16 BE"},
+};
+constexpr MarkedKind kBytes{TextEncoding::Bytes, ""sv, 1, plat::ByteOrder::Little, L""};
 
+const MarkedKind& KindOf(std::string_view head) {
+    for (const MarkedKind& k : kMarked)
+        if (head.starts_with(k.mark)) return k;
+    return kBytes;
+}
+
+// A file this program will not rewrite, because the rewrite would lose part of it.
+[[noreturn]] void Refuse(const std::wstring& name, const std::wstring& why) {
+    throw plat::Exception(L"Файл " + name + L" не изменён: " + why);
+}
+
+template <plat::CodeUnit U>
 struct CopyRule {
     bool skipEmpty;
     bool skipHashed;
+    U hash;
 
     // A line's length counts up to its first NUL, so a NUL-led line is empty and never
-    // "begins with #". Only the first byte matters, which lets a long line be decided
+    // "begins with #". Only the first unit matters, which lets a long line be decided
     // from its first piece.
-    bool WantsCopy(std::string_view line) const {
-        bool empty = line.empty() || line[0] == '\0';
+    bool WantsCopy(std::basic_string_view<U> line) const {
+        const bool empty = line.empty() || line[0] == U(0);
         if (empty) return !skipEmpty;
-        return !(skipHashed && line[0] == '#');
+        return !(skipHashed && line[0] == hash);
     }
 };
 
-// Streams the rest of a line that did not fit in the reader's buffer.
-void CopyRestOfLine(plat::TextReader& in, plat::TextWriter& out) {
-    bool done = false;
-    while (!done) out.Write(in.ReadLinePiece(done));
+template <plat::CodeUnit U>
+std::string_view Bytes(std::basic_string_view<U> units) {
+    return {reinterpret_cast<const char*>(units.data()), units.size() * sizeof(U)};
 }
 
-void Transform(plat::TextReader& in, plat::TextWriter& out, CopyRule rule) {
+// Streams the rest of a line that did not fit in the reader's buffer.
+template <plat::CodeUnit U>
+void CopyRestOfLine(plat::BasicTextReader<U>& in, plat::TextWriter& out) {
+    bool done = false;
+    while (!done) out.Write(Bytes(in.ReadLinePiece(done)));
+}
+
+template <plat::CodeUnit U>
+void Transform(plat::BasicTextReader<U>& in, plat::TextWriter& out, const CopyRule<U>& rule, plat::ByteOrder order) {
+    constexpr std::size_t u = sizeof(U);
+    const U hash = rule.hash;
+    const U lineEnd[2] = {plat::UnitIn<U>(order, '\r'), plat::UnitIn<U>(order, '\n')};
+    const std::basic_string_view<U> lineEndUnits(lineEnd, 2);
+    const std::basic_string_view<U> hashUnit(&hash, 1);
     // The end test stands after the body: an empty input still gives one (empty) line.
     do {
-        const plat::TextReader::Position start = in.Tell();
+        const typename plat::BasicTextReader<U>::Position start = in.Tell();
         bool done = false;
-        std::string_view piece = in.ReadLinePiece(done);
+        std::basic_string_view<U> piece = in.ReadLinePiece(done);
         const bool copy = rule.WantsCopy(piece);
-        if (done && 2 * piece.size() + 5 <= out.Capacity()) {
+        const std::size_t n = piece.size() * u;
+        if (done && 2 * n + 5 * u <= out.Capacity()) {
             // The common case, composed straight in the output buffer.
-            const std::size_t n = piece.size();
-            const std::size_t size = copy ? 2 * n + 5 : n + 2;
+            const std::size_t size = copy ? 2 * n + 5 * u : n + 2 * u;
             char* p = out.Reserve(size);
+            const char* data = reinterpret_cast<const char*>(piece.data());
             if (copy) {
-                *p++ = '#';
-                plat::CopyWithSlack(p, piece.data(), n);
+                std::memcpy(p, &hash, u);
+                p += u;
+                plat::CopyWithSlack(p, data, n);
                 p += n;
-                *p++ = '\r';
-                *p++ = '\n';
+                std::memcpy(p, lineEnd, 2 * u);
+                p += 2 * u;
             }
-            plat::CopyWithSlack(p, piece.data(), n);
-            p[n] = '\r';
-            p[n + 1] = '\n';
+            plat::CopyWithSlack(p, data, n);
+            std::memcpy(p + n, lineEnd, 2 * u);
             out.Advance(size);
             continue;
         }
@@ -64,19 +108,35 @@ void Transform(plat::TextReader& in, plat::TextWriter& out, CopyRule rule) {
         // rather than kept, so that memory stays bounded.
         const bool whole = done;
         if (copy) {
-            out.Write("#");
-            out.Write(piece);
+            out.Write(Bytes(hashUnit));
+            out.Write(Bytes(piece));
             if (!whole) CopyRestOfLine(in, out);
-            out.Write(kLineEnd);
+            out.Write(Bytes(lineEndUnits));
             if (!whole) {
                 in.Seek(start);
                 piece = in.ReadLinePiece(done);
             }
         }
-        out.Write(piece);
+        out.Write(Bytes(piece));
         if (!done) CopyRestOfLine(in, out);
-        out.Write(kLineEnd);
+        out.Write(Bytes(lineEndUnits));
     } while (!in.Eof());
+}
+
+// Doubles the text after the mark, in units of U; raises when the text would end at a
+// Ctrl+Z that other data follows, which the rewrite would lose.
+template <plat::CodeUnit U>
+void DoubleUnits(const std::wstring& name, plat::UniqueFile file, const MarkedKind& kind, std::size_t bufferBytes,
+                 plat::TextWriter& out) {
+    plat::BasicTextReader<U> in(plat::IoChecking::Checked, bufferBytes / sizeof(U), kind.order);
+    in.Attach(std::move(file), kind.mark.size());
+    const CopyRule<U> rule{IsOn(Options.SkipEmpty), IsOn(Options.SkipHashed), plat::UnitIn<U>(kind.order, '#')};
+    Transform(in, out, rule, kind.order);
+    if (!in.OnlyEndPaddingFollows())
+        Refuse(name,
+               L"текст в нём кончается символом конца текста (Ctrl+Z, код 26), а за ним идут другие данные, "
+               L"которые при дублировании пропали бы.");
+    in.Close();
 }
 
 // In place: the old attributes give way to archive alone; should the replace fail,
@@ -94,6 +154,8 @@ void ReplaceSource(TempFile& tmp, const std::wstring& source) {
 
 }  // namespace
 
+TextEncoding MarkedEncoding(std::string_view firstBytes) { return KindOf(firstBytes).encoding; }
+
 std::wstring SiblingName(const std::wstring& fileName, const std::wstring& ext) {
     return plat::ChangeFileExt(fileName, L"." + ext);
 }
@@ -106,13 +168,29 @@ void DoubleFile(const std::wstring& FileName, const DoublingBuffers& buffers) {
     // extension could name (and replace) another file than the sibling.
     if (!IsOn(Options.ToSource) && !IsValidExtension(Options.OutExt.str())) throw plat::EInOutError(ERROR_INVALID_NAME);
 
-    plat::TextReader in(plat::IoChecking::Checked, buffers.input);
-    in.Open(FileName);
+    plat::UniqueFile file = plat::OpenForReading(FileName);
+    // The first bytes tell whether the file announces its encoding by a mark.
+    char head[4];
+    DWORD got = 0;
+    if (!ReadFile(file.get(), head, sizeof head, &got, nullptr)) plat::RaiseLastIoError(ERROR_READ_FAULT);
+    const MarkedKind& kind = KindOf(std::string_view(head, got));
+    if (kind.unit > 1) {
+        LARGE_INTEGER size;
+        if (!GetFileSizeEx(file.get(), &size)) plat::RaiseLastIoError(ERROR_READ_FAULT);
+        if ((static_cast<std::uint64_t>(size.QuadPart) - kind.mark.size()) % kind.unit != 0)
+            Refuse(FileName, L"он начинается с метки кодировки " + std::wstring(kind.name) +
+                                 L", но его длина после метки не кратна " + std::to_wstring(kind.unit) +
+                                 L" байтам.");
+    }
+
     // Beside the source, so that putting the result in place is a rename on one volume.
     TempFile tmp(plat::ExtractFilePath(FileName), buffers.output);
-
-    Transform(in, tmp.Writer(), CopyRule{IsOn(Options.SkipEmpty), IsOn(Options.SkipHashed)});
-    in.Close();
+    tmp.Writer().Write(kind.mark);
+    switch (kind.unit) {
+        case 2: DoubleUnits<char16_t>(FileName, std::move(file), kind, buffers.input, tmp.Writer()); break;
+        case 4: DoubleUnits<char32_t>(FileName, std::move(file), kind, buffers.input, tmp.Writer()); break;
+        default: DoubleUnits<char>(FileName, std::move(file), kind, buffers.input, tmp.Writer()); break;
+    }
     tmp.Finish();
 
     if (IsOn(Options.ToSource)) return ReplaceSource(tmp, FileName);

@@ -82,10 +82,10 @@ INSTANTIATE_TEST_SUITE_P(
                       TransformCase{"EmptyFileNoSkip", "", 0, 1, "#\r\n\r\n"},
                       TransformCase{"LfOnlyIsOneLine", "x\ny\n", 1, 1, "#x\ny\n\r\nx\ny\n\r\n"},
                       TransformCase{"LoneCrEndsALine", "a\rb", 1, 1, "#a\r\na\r\n#b\r\nb\r\n"},
-                      TransformCase{"CtrlZEndsTheText",
-                                    "a\r\nb\x1a"
-                                    "c\r\nd\r\n",
-                                    1, 1, "#a\r\na\r\n#b\r\nb\r\n"},
+                      TransformCase{"CtrlZEndsTheText", "a\r\nb\x1a", 1, 1, "#a\r\na\r\n#b\r\nb\r\n"},
+                      TransformCase{"CtrlZPaddingEndsTheText", "a\r\nb\r\n\x1a\x1a\x1a\x1a", 1, 1,
+                                    "#a\r\na\r\n#b\r\nb\r\n"},
+                      TransformCase{"OnlyCtrlZ", "\x1a", 1, 1, "\r\n"},
                       TransformCase{"NulLedLineCountsEmpty", "\0#x\r\n"s, 1, 1, "\0#x\r\n"s},
                       TransformCase{"NulLedLineCopiedWhenEmptyKept", "\0#x\r\n"s, 0, 1, "#\0#x\r\n\0#x\r\n"s},
                       TransformCase{"NulInsideDoesNotMatter", "a\0\r\n"s, 1, 1, "#a\0\r\na\0\r\n"s},
@@ -173,6 +173,59 @@ TEST_F(TransformTest, SmallBuffersMatchTheReferenceOnRandomText) {
             << outputSize;
     }
 }
+
+// Byte 26 ends the text. Where anything but more bytes 26 follows it, doubling would
+// lose that: the file is not rewritten, in either place, and the run is told why.
+struct EndOfTextCase {
+    const char* name;
+    std::string input;
+    bool refused;
+};
+
+class TransformEndOfTextTest : public DoublingTest, public ::testing::WithParamInterface<EndOfTextCase> {};
+
+std::string PngStart() {
+    std::string png = "\x89PNG\r\n\x1a\n"s + "\0\0\0\rIHDR"s;
+    for (int i = 0; i < 900; ++i) png += static_cast<char>(i * 7);
+    return png;
+}
+
+TEST_P(TransformEndOfTextTest, TextAfterTheEndIsNeverLost) {
+    const EndOfTextCase& c = GetParam();
+    for (int toSource : {1, 0}) {
+        for (std::size_t buffer : {plat::kTextBufferSize, std::size_t{16}}) {
+            Options.ToSource = static_cast<vrnl::Flag>(toSource);
+            test::WriteBytes(L"t.txt", c.input);
+            try {
+                DoubleFile(L"t.txt", {buffer, buffer});
+                EXPECT_FALSE(c.refused) << "rewritten";
+                const std::wstring out = toSource ? L"t.txt" : L"t.vnl";
+                EXPECT_EQ(test::ReadBytes(out), test::ReferenceDoubled(c.input, true, true));
+            } catch (const plat::EInOutError& e) {
+                ADD_FAILURE() << "I/O error " << e.ErrorCode;
+            } catch (const plat::Exception& e) {
+                EXPECT_TRUE(c.refused) << test::Narrow(e.Message());
+                EXPECT_EQ(e.Message(), L"Файл t.txt не изменён: текст в нём кончается символом конца текста "
+                                       L"(Ctrl+Z, код 26), а за ним идут другие данные, которые при дублировании "
+                                       L"пропали бы.");
+                EXPECT_EQ(test::ReadBytes(L"t.txt"), c.input);
+                EXPECT_EQ(test::ListFiles(Dir()), (std::vector<std::wstring>{L"t.txt"}));
+            }
+            DeleteFileW(L"t.vnl");
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Transform, TransformEndOfTextTest,
+    ::testing::Values(EndOfTextCase{"AtTheEnd", "first line\r\nsecond\x1a", false},
+                      EndOfTextCase{"APaddingRunAtTheEnd", "a\r\n" + std::string(40, '\x1a'), false},
+                      EndOfTextCase{"InTheMiddle",
+                                    "first line\r\nsecond \x1a line\r\nthird line\r\nfourth line\r\n", true},
+                      EndOfTextCase{"ALineEndAfterIt", "a\x1a\r\n", true},
+                      EndOfTextCase{"AfterAPaddingRun", "a\x1a" + std::string(40, '\x1a') + "b", true},
+                      EndOfTextCase{"ABinaryFilesSignature", PngStart(), true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TransformTest, AnEmptyNameDoesNothing) {
     test::WriteBytes(L"a.txt", "a\r\n");

@@ -357,6 +357,25 @@ TEST_F(EndToEndTest, OptionsChangedInTheDialogTakeEffectAndSurviveARestart) {
     EXPECT_TRUE(again.Ended());
 }
 
+TEST_F(EndToEndTest, AUtf16FileIsDoubledInItsOwnEncoding) {
+    using namespace std::string_literals;
+    // "Привет" CR LF "Кот" CR LF as Notepad saves "Unicode".
+    const std::string privet = "\x1F\x04\x40\x04\x38\x04\x32\x04\x35\x04\x42\x04"s;
+    const std::string kot = "\x1A\x04\x3E\x04\x42\x04"s;
+    const std::string crlf = "\r\0\n\0"s;
+    const std::string hash = "#\0"s;
+    test::WriteBytes(data + L"ru.txt", "\xFF\xFE" + privet + crlf + kot + crlf);
+    Varnel app(exe, data);
+    ASSERT_NE(app.main, nullptr);
+    app.Select({L"ru.txt"});
+    PostMessageW(RunButton(app), BM_CLICK, 0, 0);
+    ConfirmWithOk(app, L"Дублировать строки в выделенном файле ?");
+    EXPECT_TRUE(WaitForBytes(data + L"ru.txt",
+                             "\xFF\xFE" + hash + privet + crlf + privet + crlf + hash + kot + crlf + kot + crlf));
+    PostMessageW(app.main, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(app.Ended());
+}
+
 // ---- Nothing is lost by the program's own rules ----------------------------------------
 
 TEST_F(EndToEndTest, SiblingsThatWouldOverwriteEachOtherStopTheRunBeforeAnything) {

@@ -1,10 +1,13 @@
 #pragma once
-// Text files of single-byte lines, buffered in large blocks.
+// Text files of lines, buffered in large blocks.
 //
-// Reading: a line ends at CR LF or at a lone CR; a lone LF is an ordinary byte of the
-// line; byte 26 (Ctrl+Z) ends the input wherever it stands; a last line without a
-// line end is still a line; an empty input reads as one empty line. Writing: every
-// line gets CR LF. No byte is ever converted.
+// Reading: a line ends at CR LF or at a lone CR; a lone LF is an ordinary unit of the
+// line; the end-of-text unit 26 (Ctrl+Z) ends the input wherever it stands; a last
+// line without a line end is still a line; an empty input reads as one empty line.
+// Writing: every line gets CR LF. No byte is ever converted.
+//
+// A reader reads code units: bytes (char), or 16-bit or 32-bit units (char16_t,
+// char32_t) of either byte order, whose CR, LF and 26 are the units of those values.
 //
 // Files are opened so that other programs may read them, but not write or delete
 // them, while they are open.
@@ -26,31 +29,53 @@
 namespace plat {
 
 enum class IoChecking { Checked, Unchecked };
+enum class ByteOrder { Little, Big };
 
 inline constexpr std::size_t kTextBufferSize = 256 * 1024;
 
-class TextReader {
+// A unit of `value` as it lies in memory in a file of byte order `order` (this
+// program runs on little-endian processors only).
+template <CodeUnit U>
+constexpr U UnitIn(ByteOrder order, std::uint32_t value) {
+    if (order == ByteOrder::Little || sizeof(U) == 1) return static_cast<U>(value);
+    if constexpr (sizeof(U) == 2) return static_cast<U>(((value & 0xFF) << 8) | ((value >> 8) & 0xFF));
+    return static_cast<U>(((value & 0xFF) << 24) | ((value & 0xFF00) << 8) | ((value >> 8) & 0xFF00) |
+                          ((value >> 24) & 0xFF));
+}
+
+// Opens a file for reading as the readers do; raises EInOutError when it cannot.
+UniqueFile OpenForReading(const std::wstring& name);
+
+template <CodeUnit U>
+class BasicTextReader {
 public:
-    explicit TextReader(IoChecking checking = IoChecking::Checked, std::size_t bufferSize = kTextBufferSize);
+    using Piece = std::basic_string_view<U>;
+
+    // `bufferSize` in units.
+    explicit BasicTextReader(IoChecking checking = IoChecking::Checked, std::size_t bufferSize = kTextBufferSize,
+                             ByteOrder order = ByteOrder::Little);
 
     void Open(const std::wstring& name);
+    // Reads an open file from byte `offset` on (past a byte order mark, say).
+    void Attach(UniqueFile file, std::uint64_t offset);
     void Close();
 
     // Reads the next line without its line end; past the end, an empty line.
-    void ReadLine(std::string& line);
-    // The same in bounded memory: a line longer than `limit` bytes is read past whole,
-    // `line` keeps its first `limit` bytes, and the result is false.
-    bool ReadLine(std::string& line, std::size_t limit);
+    void ReadLine(std::basic_string<U>& line);
+    // The same in bounded memory: a line longer than `limit` units is read past whole,
+    // `line` keeps its first `limit` units, and the result is false.
+    bool ReadLine(std::basic_string<U>& line, std::size_t limit);
 
     // For lines of any length in bounded memory: the next piece of the current line,
-    // valid until the next call, with kCopySlack readable bytes after it. `lineDone` tells whether the line (and its
-    // line end) has now been read whole; a line longer than the buffer comes in several pieces.
-    std::string_view ReadLinePiece(bool& lineDone) {
-        // The common case inline: a whole line, its CR and the byte after it buffered.
+    // valid until the next call, with kCopySlack readable bytes after it. `lineDone`
+    // tells whether the line (and its line end) has now been read whole; a line longer
+    // than the buffer comes in several pieces.
+    Piece ReadLinePiece(bool& lineDone) {
+        // The common case inline: a whole line, its CR and the unit after it buffered.
         if (pos_ < end_) {
-            if (char* cr = FindByte(pos_, end_ - 1, '\r')) {
-                std::string_view line(pos_, static_cast<std::size_t>(cr - pos_));
-                pos_ = cr[1] == '\n' ? cr + 2 : cr + 1;
+            if (U* cr = FindUnit<U>(pos_, end_ - 1, cr_)) {
+                Piece line(pos_, static_cast<std::size_t>(cr - pos_));
+                pos_ = cr[1] == lf_ ? cr + 2 : cr + 1;
                 lineDone = true;
                 return line;
             }
@@ -58,15 +83,23 @@ public:
         return ReadLinePieceSlow(lineDone);
     }
 
-    // At the end when no byte is left or the next byte is 26.
+    // At the end when no unit is left or the next unit is 26.
     bool Eof();
+
+    // Once the text has been read to its end: false when the text ended at a unit 26
+    // that something other than more units 26 follows (data the reading rules leave
+    // unread). Reads the rest of the file to tell.
+    bool OnlyEndPaddingFollows();
+
+    // Bytes of the file read so far, for showing progress.
+    std::uint64_t BytesRead() const { return filePos_; }
 
     // Where the next line starts, for reading it again with Seek.
     struct Position {
-        std::uint64_t offset;
-        bool skipLF;  // the byte at offset is the LF of a CR LF already read, if it is an LF
+        std::uint64_t offset;  // in bytes
+        bool skipLF;           // the unit at offset is the LF of a CR LF already read, if it is an LF
     };
-    Position Tell() const { return {filePos_ - static_cast<std::uint64_t>(end_ - pos_), skipLF_}; }
+    Position Tell() const { return {endOffset_ - static_cast<std::uint64_t>(end_ - pos_) * sizeof(U), skipLF_}; }
     void Seek(Position position);
 
     int IOResult();
@@ -75,19 +108,26 @@ private:
     bool Ready() const { return pending_ == 0 && file_; }
     void Fail(unsigned long code);
     void Fill();
-    std::string_view ReadLinePieceSlow(bool& lineDone);
+    Piece ReadLinePieceSlow(bool& lineDone);
 
     IoChecking checking_;
     std::size_t capacity_;
-    std::unique_ptr<char[]> buffer_;
+    std::unique_ptr<U[]> buffer_;
     UniqueFile file_;
-    char* pos_ = nullptr;
-    char* end_ = nullptr;
-    std::uint64_t filePos_ = 0;  // file offset just after the buffered bytes
-    bool exhausted_ = false;     // nothing more will come: end of file or a byte 26 seen
+    U* pos_ = nullptr;
+    U* end_ = nullptr;
+    U cr_, lf_, endOfText_;
+    std::uint64_t filePos_ = 0;    // file offset just after the bytes read
+    std::uint64_t endOffset_ = 0;  // file offset of the unit at end_
+    std::size_t partial_ = 0;    // bytes of an incomplete unit at end_, read but not yet whole
+    bool exhausted_ = false;     // nothing more will come: end of file or a unit 26 seen
     bool skipLF_ = false;        // a CR ended the last buffer; an LF at the next start belongs to it
+    bool endMarkSeen_ = false;   // the text ended at a unit 26
+    bool dataAfterEnd_ = false;  // ... and something other than 26 came after it
     int pending_ = 0;
 };
+
+using TextReader = BasicTextReader<char>;
 
 class TextWriter {
 public:
