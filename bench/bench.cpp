@@ -135,19 +135,29 @@ private:
     std::vector<std::wstring> names_;
 };
 
-int Throughput(const std::wstring& dir) {
-    SetCurrentDirectoryW(dir.c_str());
-    vrnl::SetDefaultOptions();
-    const std::wstring input = L"input.txt";
-    constexpr std::uint64_t kInputBytes = 256ull << 20;
-    Generate(input, kInputBytes, 1);
-    const double mb = static_cast<double>(FileSize(input)) / 1e6;
-    Report("input_mb", mb);
+// The same text as UTF-16 LE behind its mark: each byte of the (ASCII) input a unit.
+void Widen(const std::wstring& from, const std::wstring& to) {
+    HANDLE in = CreateFileW(from.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    HANDLE out = CreateFileW(to.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    WriteAll(out, "\xFF\xFE", 2);
+    std::vector<char> buf(1 << 20), wide(2 << 20);
+    DWORD got = 0;
+    while (ReadFile(in, buf.data(), static_cast<DWORD>(buf.size()), &got, nullptr) && got > 0) {
+        for (DWORD i = 0; i < got; ++i) {
+            wide[2 * i] = buf[i];
+            wide[2 * i + 1] = 0;
+        }
+        WriteAll(out, wide.data(), 2 * got);
+    }
+    CloseHandle(in);
+    CloseHandle(out);
+}
 
-    // Best of three of each, all on the same input. In place works on a copy, so the
-    // untouched input stays for the peers.
+// Best of three of each, all on the same input: in place, to a sibling, and the two
+// floors. In place works on a copy, so the untouched input stays for the peers.
+void MeasureThroughput(const std::wstring& input, const std::wstring& sibling, const std::string& key) {
     constexpr int kRounds = 3;
-    double inplace = 1e9, sibling = 1e9, floor = 1e9, floorFlushed = 1e9;
+    double inplace = 1e9, toSibling = 1e9, floor = 1e9, floorFlushed = 1e9;
     std::uint64_t outputBytes = 0;
     for (int round = 0; round < kRounds; ++round) {
         CopyFileW(input.c_str(), L"inplace.txt", FALSE);
@@ -166,19 +176,32 @@ int Throughput(const std::wstring& dir) {
         vrnl::Options.ToSource = 0;
         t0 = Now();
         vrnl::DoubleFile(input);
-        sibling = std::min(sibling, Now() - t0);
+        toSibling = std::min(toSibling, Now() - t0);
 
-        outputBytes = FileSize(L"input.vnl");
+        outputBytes = FileSize(sibling);
         floor = std::min(floor, Floor(input, L"floor.out", outputBytes, false));
         floorFlushed = std::min(floorFlushed, Floor(input, L"floor.out", outputBytes, true));
     }
-    Report("inplace_s", inplace);
-    Report("sibling_s", sibling);
-    Report("output_mb", static_cast<double>(outputBytes) / 1e6);
-    Report("floor_s", floor);
-    Report("floor_flushed_s", floorFlushed);
+    Report((key + "input_mb").c_str(), static_cast<double>(FileSize(input)) / 1e6);
+    Report((key + "inplace_s").c_str(), inplace);
+    Report((key + "sibling_s").c_str(), toSibling);
+    Report((key + "output_mb").c_str(), static_cast<double>(outputBytes) / 1e6);
+    Report((key + "floor_s").c_str(), floor);
+    Report((key + "floor_flushed_s").c_str(), floorFlushed);
     DeleteFileW(L"floor.out");
     DeleteFileW(L"inplace.txt");
+}
+
+int Throughput(const std::wstring& dir) {
+    SetCurrentDirectoryW(dir.c_str());
+    vrnl::SetDefaultOptions();
+    constexpr std::uint64_t kInputBytes = 256ull << 20;
+    Generate(L"input.txt", kInputBytes, 1);
+    MeasureThroughput(L"input.txt", L"input.vnl", "");
+    Widen(L"input.txt", L"input16.txt");
+    MeasureThroughput(L"input16.txt", L"input16.vnl", "u16_");
+    DeleteFileW(L"input16.txt");
+    DeleteFileW(L"input16.vnl");
     return 0;
 }
 
@@ -271,12 +294,39 @@ void FileListRereads(ListForm& form, const std::wstring& folder, const char* key
     Report((std::string(key) + "_new_s").c_str(), changed);
 }
 
+// An arrow key in the directory list of a folder of 20,000 files: the highlight moves,
+// and the file list re-reads the folder (the main window's handler). Mean of ten keys,
+// with the folder unchanged, and with a file made before each key.
+void ArrowKeys(ListForm& form, const std::wstring& folder) {
+    SetCurrentDirectoryW(folder.c_str());
+    plat::FileListBox list(form, 288, 8, 217, 241, L"*.txt");
+    plat::DirectoryListBox dirs(form, 8, 8, 249, 241);
+    dirs.OnClick = [&] { list.Update(); };
+    dirs.SetFocus();
+    const auto keys = [&](bool change) {
+        double total = 0;
+        for (int i = 0; i < 10; ++i) {
+            if (change) CloseHandle(CreateFileW((L"n" + std::to_wstring(i) + L".txt").c_str(), GENERIC_WRITE, 0,
+                                                nullptr, CREATE_ALWAYS, 0, nullptr));
+            const double t0 = Now();
+            SendMessageW(dirs.Handle(), WM_KEYDOWN, i % 2 ? VK_UP : VK_DOWN, 1);
+            total += Now() - t0;
+        }
+        return total / 10;
+    };
+    std::printf("arrows_entries %d\n", list.Count());
+    Report("arrows_same_s", keys(false));
+    Report("arrows_changed_s", keys(true));
+    for (int i = 0; i < 10; ++i) DeleteFileW((L"n" + std::to_wstring(i) + L".txt").c_str());
+}
+
 int FileList(const std::wstring& dir) {
     plat::Application.Initialize();
     ListForm form;
     form.Show();
     FileListRereads(form, dir + L"\\list5000", "list5000");
     FileListRereads(form, dir + L"\\list10000", "list10000");
+    ArrowKeys(form, dir + L"\\list20000");
     return 0;
 }
 

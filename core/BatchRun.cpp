@@ -36,7 +36,9 @@ constexpr wchar_t kNothingChanged[] = L"\nНи один файл не измен
 
 std::wstring ConfirmQuestion(int selectedCount) {
     if (selectedCount == 1) return L"Дублировать строки в выделенном файле ?";
-    return L"Дублировать строки в " + std::to_wstring(selectedCount) + L" файлах ?";
+    // Russian: "в 21 файле", "в 101 файле", but "в 11 файлах", "в 2 файлах".
+    const bool singular = selectedCount % 10 == 1 && selectedCount % 100 != 11;
+    return L"Дублировать строки в " + std::to_wstring(selectedCount) + (singular ? L" файле ?" : L" файлах ?");
 }
 
 bool RewritesSource(const std::wstring& name) {
@@ -85,7 +87,15 @@ void RunBatch(FileEntries& list, const ConfirmFn& confirm) {
     if (IsOn(Options.ConfirmRun) && !confirm(ConfirmQuestion(static_cast<int>(chosen.size())))) return;
 
     for (std::size_t k = 0; k < names.size(); ++k) {
-        DoubleFile(names[k]);
+        try {
+            DoubleFile(names[k]);
+        } catch (plat::Exception& e) {
+            // Which of the files it was, and how far the run got.
+            e.AddDetail(plat::FullPathName(names[k]));
+            if (names.size() > 1)
+                e.AddDetail(L"Обработано файлов: " + std::to_wstring(k) + L" из " + std::to_wstring(names.size()));
+            throw;
+        }
         if (RewritesSource(names[k])) list.Deselect(chosen[k]);
     }
 }

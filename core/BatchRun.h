@@ -23,8 +23,8 @@ public:
 // Shows the question and returns true for OK, false for Cancel.
 using ConfirmFn = std::function<bool(const std::wstring& question)>;
 
-// "Дублировать строки в выделенном файле ?" for one file, the plural form with the count
-// for more.
+// "Дублировать строки в выделенном файле ?" for one file; for more, the count with the
+// form Russian gives it ("в 21 файле", "в 5 файлах").
 std::wstring ConfirmQuestion(int selectedCount);
 
 // Whether doubling `name` with the options as they are rewrites the file itself: in

@@ -6,6 +6,7 @@
 #include "core/TempFile.h"
 #include "platform/io/Encoding.h"
 #include "platform/io/FileUtil.h"
+#include "platform/io/IoError.h"
 #include "platform/io/TextFile.h"
 
 namespace vrnl {
@@ -104,7 +105,12 @@ void SaveSettings(const std::wstring& path, const std::wstring& currentDir) {
 
 void SaveSettingsChecked(const std::wstring& path, const std::wstring& currentDir, TOptions values) {
     values.LastDir = currentDir;
-    WriteSettings(path, values);
+    try {
+        WriteSettings(path, values);
+    } catch (plat::Exception& e) {
+        e.AddDetail(plat::FullPathName(path));
+        throw;
+    }
     Options = std::move(values);
 }
 

@@ -57,9 +57,22 @@ protected:
 };
 
 TEST(BatchRun, QuestionTexts) {
-    EXPECT_EQ(vrnl::ConfirmQuestion(1), L"Дублировать строки в выделенном файле ?");
-    EXPECT_EQ(vrnl::ConfirmQuestion(3), L"Дублировать строки в 3 файлах ?");
-    EXPECT_EQ(vrnl::ConfirmQuestion(12), L"Дублировать строки в 12 файлах ?");
+    const struct {
+        int count;
+        const wchar_t* question;
+    } cases[] = {
+        {1, L"Дублировать строки в выделенном файле ?"},
+        {2, L"Дублировать строки в 2 файлах ?"},
+        {5, L"Дублировать строки в 5 файлах ?"},
+        {11, L"Дублировать строки в 11 файлах ?"},
+        {12, L"Дублировать строки в 12 файлах ?"},
+        {21, L"Дублировать строки в 21 файле ?"},
+        {22, L"Дублировать строки в 22 файлах ?"},
+        {101, L"Дублировать строки в 101 файле ?"},
+        {111, L"Дублировать строки в 111 файлах ?"},
+        {1001, L"Дублировать строки в 1001 файле ?"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(vrnl::ConfirmQuestion(c.count), c.question) << c.count;
 }
 
 TEST_F(BatchRunTest, OkProcessesTheSelectedFilesInListOrder) {

@@ -409,6 +409,8 @@ TEST_F(EndToEndTest, ARetryAfterAnErrorDoublesOnlyWhatWasNotDone) {
         PostMessageW(RunButton(app), BM_CLICK, 0, 0);
         HWND box = app.Box(L"Varnel 1.0");
         ASSERT_NE(box, nullptr) << "the error box";
+        EXPECT_NE(ChildWithText(box, L"I/O error 32.\n" + data + L"b.txt\nОбработано файлов: 1 из 3"), nullptr)
+            << "the message, the file, how far the run got";
         PostMessageW(box, WM_COMMAND, IDOK, 0);
         ASSERT_TRUE(WaitFor([&] { return TopWindowOfClass(app.Pid(), L"#32770") == nullptr; }));
     }
@@ -480,7 +482,7 @@ TEST_F(EndToEndTest, OptionsThatCouldNotBeSavedAreForgottenOnCancel) {
     PostMessageW(ChildWithText(dialog, L"OK"), BM_CLICK, 0, 0);
     HWND box = app.Box(L"Varnel 1.0");
     ASSERT_NE(box, nullptr) << "the error box";
-    EXPECT_NE(ChildWithText(box, L"File access denied."), nullptr);
+    EXPECT_NE(ChildWithText(box, L"File access denied.\n" + program + L"vrnl.dat"), nullptr);
     PostMessageW(box, WM_COMMAND, IDOK, 0);
     ASSERT_TRUE(WaitFor([&] { return TopWindowOfClass(app.Pid(), L"#32770") == nullptr; }));
     EXPECT_TRUE(IsWindowVisible(dialog)) << "the dialog stays open";

@@ -258,6 +258,103 @@ TEST_F(FileControlsTest, AGoneDiskKeepsTheOldEntriesAndIsReportedOnce) {
     test::WriteBytes(L"S:\\vrnl-removable", "");
 }
 
+// A folder's last-write time set back an hour, as for a folder nobody has touched lately.
+void SetFolderTime(const std::wstring& dir, const FILETIME& time) {
+    HANDLE h = CreateFileW(dir.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                           nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    ASSERT_TRUE(SetFileTime(h, nullptr, nullptr, &time));
+    CloseHandle(h);
+}
+FILETIME AnHourAgo() {
+    FILETIME now;
+    GetSystemTimeAsFileTime(&now);
+    ULARGE_INTEGER t{{now.dwLowDateTime, now.dwHighDateTime}};
+    t.QuadPart -= 3600ull * 10'000'000ull;
+    return {t.LowPart, t.HighPart};
+}
+
+// A re-read of a folder whose names have not changed reads nothing: the folder's own
+// last-write time says so. The test shows it with a file whose coming it hides by
+// putting that time back: the re-read does not see it; once the time moves, as every
+// file that comes moves it, the next re-read does.
+TEST_F(FileControlsTest, AReReadOfAnUnchangedFolderReadsNothing) {
+    WriteFortyFiles();
+    const FILETIME old = AnHourAgo();
+    SetFolderTime(Here(), old);
+    plat::FileListBox list(*form, 288, 8, 217, 241, L"*.txt");
+    ASSERT_EQ(list.Count(), 40);
+    int resets = 0;
+    SetWindowSubclass(list.Handle(), CountResets, 1, reinterpret_cast<DWORD_PTR>(&resets));
+
+    test::WriteBytes(L"hidden.txt", "x");
+    SetFolderTime(Here(), old);
+    list.Update();
+    EXPECT_EQ(list.Count(), 40) << "not read again";
+
+    test::WriteBytes(L"seen.txt", "x");
+    list.Update();
+    EXPECT_EQ(list.Count(), 42) << "the folder's time moved: read again";
+    EXPECT_EQ(resets, 1);
+
+    // Another mask is another listing, whatever the time says.
+    SetFolderTime(Here(), old);
+    list.Update();
+    list.SetMask(L"*.*");
+    EXPECT_EQ(list.Count(), 42);
+    test::WriteBytes(L"late.doc", "x");
+    SetFolderTime(Here(), old);
+    list.SetDirectory(Here());  // the directory on view again: a re-read
+    EXPECT_EQ(list.Count(), 42) << "unchanged by its time";
+    RemoveWindowSubclass(list.Handle(), CountResets, 1);
+}
+
+// A folder changed a moment ago is always read: two changes in one step of the file
+// system's clock leave the same time.
+TEST_F(FileControlsTest, AFolderChangedAMomentAgoIsReadAgain) {
+    WriteFortyFiles();
+    plat::FileListBox list(*form, 288, 8, 217, 241, L"*.txt");
+    FILETIME same{};
+    {
+        WIN32_FILE_ATTRIBUTE_DATA d{};
+        ASSERT_TRUE(GetFileAttributesExW(Here().c_str(), GetFileExInfoStandard, &d));
+        same = d.ftLastWriteTime;
+    }
+    test::WriteBytes(L"quick.txt", "x");
+    SetFolderTime(Here(), same);  // as if in the same step of the clock
+    list.Update();
+    EXPECT_EQ(list.Count(), 41);
+}
+
+TEST_F(FileControlsTest, ANameWiderThanTheListCanBeScrolledTo) {
+    const std::wstring longName = std::wstring(200, L'w') + L".txt";
+    test::WriteBytes(longName, "x");
+    test::WriteBytes(L"short.txt", "x");
+    plat::FileListBox list(*form, 288, 8, 217, 241, L"*.txt");
+    RECT client;
+    GetClientRect(list.Handle(), &client);
+    const LRESULT extent = SendMessageW(list.Handle(), LB_GETHORIZONTALEXTENT, 0, 0);
+    HDC dc = GetDC(list.Handle());
+    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(list.Handle(), WM_GETFONT, 0, 0)));
+    SIZE size{};
+    GetTextExtentPoint32W(dc, longName.c_str(), static_cast<int>(longName.size()), &size);
+    SelectObject(dc, old);
+    ReleaseDC(list.Handle(), dc);
+    EXPECT_GE(extent, size.cx) << "the whole name";
+    EXPECT_GT(extent, client.right);
+    SCROLLINFO si{};
+    si.cbSize = sizeof si;
+    si.fMask = SIF_RANGE | SIF_PAGE;
+    ASSERT_TRUE(GetScrollInfo(list.Handle(), SB_HORZ, &si)) << "a horizontal scroll bar";
+    EXPECT_GE(si.nMax - si.nMin + 1, static_cast<int>(extent) - 1);
+
+    // Gone again: nothing left to scroll to.
+    SetCurrentDirectoryW(Dir().c_str());
+    DeleteFileW(longName.c_str());
+    list.Update();
+    EXPECT_LT(SendMessageW(list.Handle(), LB_GETHORIZONTALEXTENT, 0, 0), client.right);
+}
+
 // ---- Directory list -------------------------------------------------------------------
 
 TEST_F(FileControlsTest, TheDirectoryListShowsThePathAndItsSubfolders) {

@@ -1,4 +1,5 @@
 #include <windows.h>
+#include <commctrl.h>
 
 #include "core/Options.h"
 #include "platform/win/Application.h"
@@ -216,6 +217,69 @@ TEST_F(OptionsDialogTest, EnterPressesOnlyAFocusedButtonAndEscNothing) {
     EXPECT_TRUE(test::Exists(settings)) << "OK was pressed";
 }
 
+// The balloon tips the extension box asks for: Wine draws none, so the request itself
+// is what the test sees.
+struct TipsSeen {
+    std::vector<std::wstring> titles, texts;
+};
+LRESULT CALLBACK RecordTips(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR seen) {
+    if (msg == EM_SHOWBALLOONTIP) {
+        const auto* tip = reinterpret_cast<const EDITBALLOONTIP*>(lp);
+        reinterpret_cast<TipsSeen*>(seen)->titles.push_back(tip->pszTitle);
+        reinterpret_cast<TipsSeen*>(seen)->texts.push_back(tip->pszText);
+    }
+    return DefSubclassProc(hwnd, msg, wp, lp);
+}
+
+void SetClipboard(HWND owner, const std::wstring& text) {
+    ASSERT_TRUE(OpenClipboard(owner));
+    EmptyClipboard();
+    HGLOBAL data = GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(wchar_t));
+    memcpy(GlobalLock(data), text.c_str(), (text.size() + 1) * sizeof(wchar_t));
+    GlobalUnlock(data);
+    SetClipboardData(CF_UNICODETEXT, data);
+    CloseClipboard();
+}
+
+TEST_F(OptionsDialogTest, TheExtensionBoxTakesNoCharacterAFileNameCannotHold) {
+    Open();
+    Click(Form2->RadioButton2);
+    HWND edit = Form2->Edit1->Handle();
+    TipsSeen tips;
+    SetWindowSubclass(edit, RecordTips, 7, reinterpret_cast<DWORD_PTR>(&tips));
+    Type(Form2->Edit1, L"b");
+    for (wchar_t c : std::wstring(L"<>:\"/\\|?*")) SendMessageW(edit, WM_CHAR, c, 1);
+    EXPECT_EQ(Form2->Edit1->Text(), L"b") << "typed: refused";
+    EXPECT_EQ(tips.titles.size(), 9u) << "a tip for each";
+    ASSERT_FALSE(tips.texts.empty());
+    EXPECT_EQ(tips.titles[0], vrnl::kExtensionTipTitle);
+    EXPECT_EQ(tips.texts[0], vrnl::kExtensionTipText);
+
+    // Pasted after the "b": a paste that holds a refused character is refused whole.
+    const struct {
+        std::wstring clipboard;
+        bool ctrlV;  // Ctrl+V's character, or WM_PASTE (the context menu's Paste)
+        std::wstring after;
+    } pastes[] = {
+        {L"a?", false, L"b"}, {L"x\ty", false, L"b"}, {L"a*", true, L"b"}, {L"ak", true, L"bak"}, {L"ak", false, L"bak"},
+    };
+    for (const auto& p : pastes) {
+        SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"b"));
+        SetClipboard(Form2->Handle(), p.clipboard);
+        SendMessageW(edit, EM_SETSEL, 1, 1);
+        const std::size_t before = tips.texts.size();
+        if (p.ctrlV)
+            SendMessageW(edit, WM_CHAR, 0x16, 1);
+        else
+            SendMessageW(edit, WM_PASTE, 0, 0);
+        EXPECT_EQ(Form2->Edit1->Text(), p.after) << test::Narrow(p.clipboard);
+        EXPECT_EQ(tips.texts.size() > before, p.after == L"b") << "a tip exactly when refused: " << test::Narrow(p.clipboard);
+    }
+    Click(Form2->Button1);
+    EXPECT_EQ(Options.OutExt.str(), L"bak");
+    RemoveWindowSubclass(edit, RecordTips, 7);
+}
+
 TEST_F(OptionsDialogTest, AFailingSaveKeepsTheDialogOpen) {
     const std::string old = "0\r\n0\r\n0\r\n0\r\n0\r\nold\r\nC:\\old\r\n";
     test::WriteBytes(settings, old);
@@ -227,7 +291,7 @@ TEST_F(OptionsDialogTest, AFailingSaveKeepsTheDialogOpen) {
         Click(Form2->Button1);
         ASSERT_TRUE(watcher.seen.shown);
         EXPECT_EQ(watcher.seen.caption, L"Varnel 1.0");
-        EXPECT_EQ(watcher.seen.texts, (std::vector<std::wstring>{L"File access denied."}));
+        EXPECT_EQ(watcher.seen.texts, (std::vector<std::wstring>{L"File access denied.\n" + settings}));
     }
     EXPECT_TRUE(Form2->Visible());
     EXPECT_FALSE(Form1->Visible());

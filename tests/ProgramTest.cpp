@@ -1,4 +1,7 @@
 #include <windows.h>
+#include <dbt.h>
+
+#include <utility>
 
 #include "core/Options.h"
 #include "platform/win/Application.h"
@@ -100,8 +103,10 @@ TEST_F(ProgramTest, ALastDirOnADriveThatIsNotReadyIsReportedAtStartUp) {
     ASSERT_TRUE(watcher.seen.shown);
     EXPECT_EQ(watcher.seen.caption, L"Varnel 1.0");
     ASSERT_EQ(watcher.seen.texts.size(), 1u);
-    const std::wstring& text = watcher.seen.texts[0];
+    const std::wstring& shown = watcher.seen.texts[0];
+    const std::wstring text = shown.substr(0, shown.find(L'\n'));
     EXPECT_TRUE(text == L"File not found." || text == L"Invalid filename." || text == L"I/O error 21.") << Narrow(text);
+    EXPECT_EQ(shown.substr(shown.find(L'\n') + 1), L"R:\\") << "the folder it could not open";
     EXPECT_EQ(Form1->DirectoryListBox1->Directory(), Here());
     EXPECT_EQ(Form1->FileListBox1->Directory(), Here());
 }
@@ -140,8 +145,8 @@ TEST_F(ProgramTest, TheWindowIsAsDesigned) {
     EXPECT_EQ(Form1->FileListBox1->Mask(), L"*.txt;*.msg;*.sve");
 
     HMENU bar = GetMenu(Form1->Handle());
-    const wchar_t* tops[] = {L"Файл", L"Настройки", L"Помощь"};
-    const wchar_t* items[] = {L"Выход", L"Опции...", L"О программе"};
+    const wchar_t* tops[] = {L"&Файл", L"&Настройки", L"&Помощь"};
+    const wchar_t* items[] = {L"&Выход", L"&Опции...", L"&О программе"};
     ASSERT_EQ(GetMenuItemCount(bar), 3);
     for (int i = 0; i < 3; ++i) {
         wchar_t text[64];
@@ -211,7 +216,9 @@ TEST_F(ProgramTest, AFailingSecondFileStopsTheRunWithTheErrorBox) {
         PressRun();
         ASSERT_TRUE(watcher.seen.shown);
         EXPECT_EQ(watcher.seen.caption, L"Varnel 1.0");
-        EXPECT_EQ(watcher.seen.texts, (std::vector<std::wstring>{L"File not found."}));
+        EXPECT_EQ(watcher.seen.texts,
+                  (std::vector<std::wstring>{L"File not found.\n" + Dir() + L"b.txt\nОбработано файлов: 1 из 3"}))
+            << "the message, the file's full path, how far the run got";
     }
     EXPECT_EQ(test::ReadBytes(L"a.txt"), kDoubled);
     EXPECT_EQ(test::ReadBytes(L"c.txt"), kText);
@@ -331,6 +338,138 @@ TEST_F(ProgramTest, AnEnterHeldFromThePressDoesNotAnswerTheQuestion) {
     EXPECT_TRUE(test::WaitUntil([&] { return script.done && test::VisibleBoxes().empty(); }, 20000));
     EXPECT_TRUE(script.stillShownAfterTheRepeats) << "a repeat of the held key answered the question";
     EXPECT_EQ(test::ReadBytes(L"a.txt"), kDoubled) << "the new press answered OK, once";
+}
+
+// ---- Access keys ----------------------------------------------------------------------
+
+// Alt with a menu's underlined letter opens it, the item's letter chooses. The system
+// turns Alt+letter into SC_KEYMENU; the item's letter is typed once the menu is open,
+// from a timer that the menu's own loop runs.
+class AccessKeys {
+public:
+    // Opens the menu of `top`'s letter, then types `item`'s letter in it.
+    static void Press(wchar_t top, wchar_t item) {
+        item_ = item;
+        const UINT_PTR timer = SetTimer(nullptr, 0, 20, Tick);
+        SendMessageW(Form1->Handle(), WM_SYSCOMMAND, SC_KEYMENU, top);
+        KillTimer(nullptr, timer);
+    }
+
+private:
+    static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
+        if (!item_ || !PopupOpen()) return;
+        PostMessageW(Form1->Handle(), WM_CHAR, std::exchange(item_, L'\0'), 1);
+    }
+    static bool PopupOpen() {
+        bool open = false;
+        EnumThreadWindows(
+            GetCurrentThreadId(),
+            [](HWND hwnd, LPARAM lp) CALLBACK -> BOOL {
+                wchar_t cls[16] = L"";
+                GetClassNameW(hwnd, cls, 16);
+                if (wcscmp(cls, L"#32768") == 0 && IsWindowVisible(hwnd)) *reinterpret_cast<bool*>(lp) = true;
+                return TRUE;
+            },
+            reinterpret_cast<LPARAM>(&open));
+        return open;
+    }
+    static inline wchar_t item_ = L'\0';
+};
+
+TEST_F(ProgramTest, TheMenusOpenWithTheirAccessKeys) {
+    Start();
+    AccessKeys::Press(L'н', L'о');
+    test::Pump();
+    EXPECT_TRUE(Form2->Visible()) << "Alt+Н, О: \"Опции...\"";
+    SendMessageW(Form2->Button2->Handle(), BM_CLICK, 0, 0);
+    {
+        test::BoxWatcher watcher(test::Answer::Enter);
+        AccessKeys::Press(L'п', L'о');
+        EXPECT_TRUE(test::WaitUntil([&] { return watcher.boxes > 0; })) << "Alt+П, О: \"О программе\"";
+    }
+    AccessKeys::Press(L'ф', L'в');
+    EXPECT_TRUE(test::WaitUntil([] { return Application.Terminated(); })) << "Alt+Ф, В: \"Выход\"";
+}
+
+TEST_F(ProgramTest, CtrlASelectsEveryFile) {
+    for (const wchar_t* n : {L"a.txt", L"b.txt", L"c.msg"}) test::WriteBytes(n, kText);
+    Start();
+    ASSERT_TRUE(test::WaitUntil([] { return GetForegroundWindow() == Form1->Handle(); }));
+    Form1->FileListBox1->SetFocus();
+    INPUT keys[4]{};
+    for (INPUT& k : keys) k.type = INPUT_KEYBOARD;
+    keys[0].ki.wVk = keys[3].ki.wVk = VK_CONTROL;
+    keys[1].ki.wVk = keys[2].ki.wVk = 'A';
+    keys[2].ki.dwFlags = keys[3].ki.dwFlags = KEYEVENTF_KEYUP;
+    SendInput(4, keys, sizeof(INPUT));
+    EXPECT_TRUE(test::WaitUntil([] { return SendMessageW(Form1->FileListBox1->Handle(), LB_GETSELCOUNT, 0, 0) == 3; }));
+}
+
+// ---- Drives that come and go -----------------------------------------------------------
+
+// Wine lists no drive that comes or goes while it runs: the drive box takes its drives
+// from the test here, and the test sends the system's message as Windows sends it.
+class ProgramDrivesTest : public ProgramTest {
+protected:
+    void SetUp() override {
+        ProgramTest::SetUp();
+        drives = GetLogicalDrives();
+        old_ = plat::DriveComboBox::SetDriveMaskSource([] { return drives; });
+    }
+    void TearDown() override {
+        plat::DriveComboBox::SetDriveMaskSource(old_);
+        ProgramTest::TearDown();
+    }
+    static void Change(WPARAM event, wchar_t letter) {
+        const DWORD bit = 1u << (letter - L'A');
+        drives = event == DBT_DEVICEARRIVAL ? drives | bit : drives & ~bit;
+        DEV_BROADCAST_VOLUME volume{};
+        volume.dbcv_size = sizeof volume;
+        volume.dbcv_devicetype = DBT_DEVTYP_VOLUME;
+        volume.dbcv_unitmask = bit;
+        SendMessageW(Form1->Handle(), WM_DEVICECHANGE, event, reinterpret_cast<LPARAM>(&volume));
+    }
+    static bool Listed(wchar_t letter) {
+        for (int i = 0; i < Form1->DriveComboBox1->Count(); ++i)
+            if (Form1->DriveComboBox1->ItemText(i)[0] == letter) return true;
+        return false;
+    }
+    static std::wstring Shown() {
+        return Form1->DriveComboBox1->ItemText(Form1->DriveComboBox1->ItemIndex());
+    }
+    static inline DWORD drives = 0;
+
+private:
+    plat::DriveComboBox::DriveMaskSource old_ = nullptr;
+};
+
+TEST_F(ProgramDrivesTest, ADriveThatArrivesIsListedAndOneThatLeavesIsNot) {
+    ASSERT_FALSE(drives & (1u << (L'T' - L'A'))) << "the test's drive T: is not a real one";
+    Start();
+    const std::wstring shown = Shown();
+    Change(DBT_DEVICEARRIVAL, L'T');
+    EXPECT_TRUE(Listed(L'T'));
+    EXPECT_EQ(Shown(), shown) << "the choice stays";
+    EXPECT_EQ(Form1->FileListBox1->Directory(), Here());
+    Change(DBT_DEVICEREMOVECOMPLETE, L'T');
+    EXPECT_FALSE(Listed(L'T'));
+    EXPECT_EQ(Shown(), shown);
+    EXPECT_EQ(Form1->FileListBox1->Directory(), Here()) << "a drive not on view leaves the lists alone";
+}
+
+TEST_F(ProgramDrivesTest, TheDriveOnViewLeavingSendsTheListsToTheFirstDrive) {
+    ASSERT_TRUE(test::Exists(L"S:\\vrnl-removable")) << "drive S: of the test session is not there";
+    Start();
+    Form1->DriveComboBox1->SetDrive(L'S');
+    ASSERT_EQ(Form1->FileListBox1->Directory().substr(0, 2), L"S:");
+    Change(DBT_DEVICEREMOVECOMPLETE, L'S');
+    const wchar_t first = Form1->DriveComboBox1->FirstDrive();
+    ASSERT_NE(first, L'S');
+    EXPECT_FALSE(Listed(L'S'));
+    EXPECT_EQ(Form1->DriveComboBox1->Drive(), first);
+    EXPECT_EQ(Shown()[0], first);
+    EXPECT_EQ(Form1->DirectoryListBox1->Directory()[0], first);
+    EXPECT_EQ(Form1->FileListBox1->Directory()[0], first);
 }
 
 // ---- The browser's handlers ---------------------------------------------------------

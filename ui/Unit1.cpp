@@ -65,17 +65,19 @@ TForm1::TForm1(std::wstring settingsPath)
     FileListBox1->OnDirectoryGone = [this](const std::wstring& parent) { DirectoryListBox1->SetDirectory(parent); };
     BitBtn1->OnClick = [this] { BitBtn1Click(); };
 
-    const int file = MainMenu1.AddTop(L"Файл");
-    MainMenu1.AddItem(file, L"Выход", [this] { Quit1Click(); });
-    const int options = MainMenu1.AddTop(L"Настройки");
-    MainMenu1.AddItem(options, L"Опции...", [this] { Options2Click(); });
-    const int help = MainMenu1.AddTop(L"Помощь");
-    MainMenu1.AddItem(help, L"О программе", [this] { AboutItemClick(); });
+    // Access keys, as every Windows menu has them: Alt+Ф, Alt+Н, Alt+П.
+    const int file = MainMenu1.AddTop(L"&Файл");
+    MainMenu1.AddItem(file, L"&Выход", [this] { Quit1Click(); });
+    const int options = MainMenu1.AddTop(L"&Настройки");
+    MainMenu1.AddItem(options, L"&Опции...", [this] { Options2Click(); });
+    const int help = MainMenu1.AddTop(L"&Помощь");
+    MainMenu1.AddItem(help, L"&О программе", [this] { AboutItemClick(); });
     SetMenu(MainMenu1);
 
     OnCreate = [this] { FormCreate(); };
     OnClose = [this] { FormClose(); };
     OnPaint = [this] { FormPaint(); };
+    OnDrivesChange = [this] { FormDrivesChange(); };
 }
 
 void TForm1::FormCreate() {
@@ -107,6 +109,15 @@ void TForm1::BitBtn1Click() {
 void TForm1::DriveComboBox1Change() {
     FileListBox1->SetDrive(DriveComboBox1->Drive());
     DirectoryListBox1->SetDrive(DriveComboBox1->Drive());
+}
+
+void TForm1::FormDrivesChange() {
+    DriveComboBox1->Refresh();
+    // The drive on view has gone (a stick pulled out): to the first drive there is, as
+    // the lists go up from a folder that has gone.
+    const std::wstring& onView = FileListBox1->Directory();
+    if (!onView.empty() && !DriveComboBox1->Lists(onView[0]) && DriveComboBox1->FirstDrive())
+        DriveComboBox1->SetDrive(DriveComboBox1->FirstDrive());
 }
 
 void TForm1::DirectoryListBox1Change() { FileListBox1->SetDirectory(DirectoryListBox1->Directory()); }

@@ -45,6 +45,7 @@ public:
     void AboutItemClick();
     void BitBtn1Click();
     void DriveComboBox1Change();
+    void FormDrivesChange();
     void DirectoryListBox1Change();
     void DirectoryListBox1Click();
     void RestoreLastDir();

@@ -8,6 +8,9 @@ namespace vrnl {
 
 TForm2* Form2 = nullptr;
 
+const wchar_t* const kExtensionTipTitle = L"Недопустимый знак";
+const wchar_t* const kExtensionTipText = L"Расширение файла не может содержать управляющие знаки и знаки\n\\ / : * ? \" < > |";
+
 TForm2::TForm2() : plat::Form(L"Varnel 1.0 - Параметры", 329, 322, plat::BorderStyle::Dialog) {
     Form2 = this;
     centreOn = Form1;
@@ -25,6 +28,9 @@ TForm2::TForm2() : plat::Form(L"Varnel 1.0 - Параметры", 329, 322, plat
     RadioButton2 = Add<plat::RadioButton>(*this, L"В другой файл :          * .", 16, 232, 161, 17);
     Edit1 = Add<plat::Edit>(*this, L"vnl", 160, 232, 25, 21, 3);
     Edit1->SetEnabled(false);
+    // What cannot stand in a file name never gets into the extension.
+    Edit1->RefuseCharacters([](wchar_t c) { return !IsValidExtension(std::wstring_view(&c, 1)); },
+                            kExtensionTipTitle, kExtensionTipText);
     GroupBox1 = Add<plat::GroupBox>(*this, L"Дублирование строк", 8, 88, 313, 81);
     GroupBox2 = Add<plat::GroupBox>(*this, L"Общие", 8, 0, 313, 81);
     CheckBox3 = Add<plat::CheckBox>(*GroupBox2, L"Запоминать последнюю открытую директорию", 8, 48, 297, 17, true);

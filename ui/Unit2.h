@@ -38,6 +38,10 @@ public:
     void RevertOptions();
 };
 
+// The balloon tip of the extension box when it refuses a character.
+extern const wchar_t* const kExtensionTipTitle;
+extern const wchar_t* const kExtensionTipText;
+
 extern TForm2* Form2;
 
 }  // namespace vrnl

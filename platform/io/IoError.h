@@ -13,9 +13,15 @@ public:
     const std::wstring& Message() const noexcept { return message_; }
     const char* what() const noexcept override { return utf8_.c_str(); }
 
+    // Lines that say where the failure happened (the file, how far a run got), shown
+    // below the message. Whoever knows that adds it on the way out.
+    const std::wstring& Details() const noexcept { return details_; }
+    void AddDetail(const std::wstring& line) { details_ += (details_.empty() ? L"" : L"\n") + line; }
+
 private:
     std::wstring message_;
     std::string utf8_;
+    std::wstring details_;
 };
 
 class EInOutError : public Exception {

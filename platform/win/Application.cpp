@@ -1,5 +1,7 @@
 #include "platform/win/Application.h"
 
+#include "platform/win/Control.h"
+
 namespace plat {
 
 TApplication Application;
@@ -36,7 +38,10 @@ void TApplication::ProcessMessages() {
 
 bool TApplication::PreTranslate(MSG& msg) {
     HWND root = msg.hwnd ? GetAncestor(msg.hwnd, GA_ROOT) : nullptr;
-    if (!root || !Form::FromHandle(root)) return false;
+    Form* form = root ? Form::FromHandle(root) : nullptr;
+    if (!form) return false;
+    if (msg.message == WM_KEYDOWN)
+        if (Control* c = form->ChildOf(msg.hwnd); c && c->OnKeyDown(msg)) return true;
     return IsDialogMessageW(root, &msg) != 0;
 }
 

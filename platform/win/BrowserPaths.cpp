@@ -1,6 +1,7 @@
 #include "platform/win/BrowserPaths.h"
 
 #include "platform/io/FileUtil.h"
+#include "platform/io/IoError.h"
 
 namespace plat {
 
@@ -39,7 +40,12 @@ std::wstring ParentOf(const std::wstring& dir) {
 
 void EnterDirectory(const std::wstring& dir) {
     QuietDriveErrors quiet;
-    SetCurrentDir(dir);
+    try {
+        SetCurrentDir(dir);
+    } catch (Exception& e) {
+        e.AddDetail(dir);
+        throw;
+    }
 }
 
 }  // namespace plat

@@ -32,6 +32,14 @@ public:
     // Places the control and sets its font at `dpi`, from its designed place.
     void Rescale(unsigned dpi);
 
+    // A key pressed in the control, before the window gets it: true when the control
+    // has handled it. (Not a subclass: under Wine every message through one costs a
+    // call to the server, which a list of thousands of entries feels.)
+    virtual bool OnKeyDown(const MSG& msg) {
+        (void)msg;
+        return false;
+    }
+
     // Notifications arrive from the host.
     virtual void OnCommand(int code) { (void)code; }
     virtual bool OnDrawItem(const DRAWITEMSTRUCT& item) {

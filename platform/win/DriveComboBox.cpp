@@ -3,16 +3,34 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/io/FileUtil.h"
 #include "platform/win/BrowserPaths.h"
 
 namespace plat {
 
+namespace {
+DWORD SystemDrives() { return GetLogicalDrives(); }
+DriveComboBox::DriveMaskSource g_driveMask = SystemDrives;
+}  // namespace
+
+DriveComboBox::DriveMaskSource DriveComboBox::SetDriveMaskSource(DriveMaskSource source) {
+    return std::exchange(g_driveMask, source ? source : SystemDrives);
+}
+
 DriveComboBox::DriveComboBox(Container& parent, int left, int top, int width, int height)
     : DropDownList(parent, left, top, width, height) {
+    const std::wstring cur = GetCurrentDir();
+    if (!cur.empty()) drive_ = UpperChar(cur[0]);
+    Fill();
+}
+
+void DriveComboBox::Fill() {
     QuietDriveErrors quiet;
-    const DWORD mask = GetLogicalDrives();
+    ClearItems();
+    letters_.clear();
+    const DWORD mask = g_driveMask();
     for (int i = 0; i < 26; ++i) {
         if (!(mask & (1u << i))) continue;
         const wchar_t letter = static_cast<wchar_t>(L'A' + i);
@@ -36,12 +54,14 @@ DriveComboBox::DriveComboBox(Container& parent, int left, int top, int width, in
         letters_.push_back(letter);
         AddItem(text);
     }
-    const std::wstring cur = GetCurrentDir();
-    if (!cur.empty()) {
-        drive_ = UpperChar(cur[0]);
-        auto it = std::find(letters_.begin(), letters_.end(), drive_);
-        if (it != letters_.end()) Select(static_cast<int>(it - letters_.begin()));
-    }
+    auto it = std::find(letters_.begin(), letters_.end(), drive_);
+    if (it != letters_.end()) Select(static_cast<int>(it - letters_.begin()));
+}
+
+void DriveComboBox::Refresh() { Fill(); }
+
+bool DriveComboBox::Lists(wchar_t letter) const {
+    return std::find(letters_.begin(), letters_.end(), UpperChar(letter)) != letters_.end();
 }
 
 void DriveComboBox::SetDrive(wchar_t letter) {

@@ -49,6 +49,8 @@ void DropDownList::AddItem(const std::wstring& text) {
     SendMessageW(hwnd_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
 }
 
+void DropDownList::ClearItems() { SendMessageW(hwnd_, CB_RESETCONTENT, 0, 0); }
+
 void DropDownList::Select(int index) { SendMessageW(hwnd_, CB_SETCURSEL, static_cast<WPARAM>(index), 0); }
 
 }  // namespace plat

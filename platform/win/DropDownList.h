@@ -20,6 +20,7 @@ public:
 
 protected:
     void AddItem(const std::wstring& text);
+    void ClearItems();
     void Select(int index);
     void OnRescale(unsigned dpi) override;
 

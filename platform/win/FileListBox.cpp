@@ -22,11 +22,58 @@ bool ListBoxLess(const std::wstring& a, const std::wstring& b) {
 }  // namespace
 
 FileListBox::FileListBox(Container& parent, int left, int top, int width, int height, std::wstring mask)
-    : ListBox(parent, LBS_EXTENDEDSEL, left, top, width, height), mask_(std::move(mask)) {
+    : ListBox(parent, LBS_EXTENDEDSEL | WS_HSCROLL, left, top, width, height), mask_(std::move(mask)) {
     directory_ = FullDirectory(GetCurrentDir());
     entries_ = ReadListing();
     Refill(entries_);
+    FitHorizontalExtent();
     EndRefill();
+}
+
+bool FileListBox::OnKeyDown(const MSG& msg) {
+    if (msg.wParam != 'A' || GetKeyState(VK_CONTROL) >= 0 || GetKeyState(VK_MENU) < 0) return false;
+    SelectAll();
+    return true;
+}
+
+void FileListBox::SelectAll() {
+    if (Count() > 0) SendMessageW(hwnd_, LB_SETSEL, TRUE, -1);
+}
+
+// A name wider than the list can be scrolled to: the list knows how wide its widest is.
+// Measuring every name of a large folder would cost more than reading it, so only the
+// names that could be wider than the list (by their length and the font's widest
+// character) are measured, longest first, until none left could beat the widest.
+void FileListBox::FitHorizontalExtent() {
+    HDC dc = GetDC(hwnd_);
+    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(hwnd_, WM_GETFONT, 0, 0)));
+    TEXTMETRICW tm{};
+    GetTextMetricsW(dc, &tm);
+    const LONG widestChar = std::max<LONG>(1, tm.tmMaxCharWidth + tm.tmOverhang);
+    RECT client{};
+    GetClientRect(hwnd_, &client);
+    std::vector<const std::wstring*> candidates;
+    for (const std::wstring& name : entries_)
+        if (static_cast<LONG>(name.size()) * widestChar > client.right) candidates.push_back(&name);
+    std::sort(candidates.begin(), candidates.end(),
+              [](const std::wstring* a, const std::wstring* b) { return a->size() > b->size(); });
+    LONG widest = 0;
+    for (const std::wstring* name : candidates) {
+        if (static_cast<LONG>(name->size()) * widestChar <= widest) break;
+        SIZE size{};
+        GetTextExtentPoint32W(dc, name->c_str(), static_cast<int>(name->size()), &size);
+        widest = std::max(widest, size.cx);
+    }
+    SelectObject(dc, old);
+    ReleaseDC(hwnd_, dc);
+    // The list box draws each entry a few pixels in from its left edge.
+    const int margin = widest > 0 ? 2 * GetSystemMetrics(SM_CXEDGE) + 4 : 0;
+    SendMessageW(hwnd_, LB_SETHORIZONTALEXTENT, static_cast<WPARAM>(widest + margin), 0);
+}
+
+void FileListBox::OnRescale(unsigned dpi) {
+    ListBox::OnRescale(dpi);
+    FitHorizontalExtent();
 }
 
 void FileListBox::SetDirectory(const std::wstring& dir) {
@@ -41,6 +88,7 @@ void FileListBox::SetDirectory(const std::wstring& dir) {
     directory_ = full;
     entries_ = ReadListing();
     Refill(entries_);
+    FitHorizontalExtent();
     EndRefill(0, 0, 0);
 }
 
@@ -55,7 +103,58 @@ void FileListBox::SetMask(const std::wstring& mask) {
     Update();
 }
 
-std::vector<std::wstring> FileListBox::ReadListing() const {
+namespace {
+
+// Whether a directory's last-write time changes whenever a file in it comes, goes or is
+// renamed: so on the fixed disks' NTFS and ReFS (and on Wine's disks), not on FAT and
+// exFAT, and not known for removable, optical or network drives. Fixed disks alone are
+// asked: asking a removable one can wait for the medium.
+bool DirectoryTimeFollowsNames(const std::wstring& dir) {
+    if (dir.size() < 3 || dir[1] != L':') return false;
+    const std::wstring root = dir.substr(0, 2) + L"\\";
+    const UINT kind = GetDriveTypeW(root.c_str());
+    if (kind != DRIVE_FIXED && kind != DRIVE_RAMDISK) return false;
+    wchar_t fs[MAX_PATH + 1] = L"";
+    if (!GetVolumeInformationW(root.c_str(), nullptr, 0, nullptr, nullptr, nullptr, fs, MAX_PATH + 1)) return false;
+    return _wcsnicmp(fs, L"FAT", 3) != 0 && _wcsicmp(fs, L"exFAT") != 0;
+}
+
+}  // namespace
+
+void FileListBox::Watch() {
+    // Taken before the reading, so that a change during it shows at the next re-read.
+    const std::wstring key = directory_ + L"|" + mask_;
+    if (watched_.substr(0, watched_.find(L'|')) != directory_) timeFollowsNames_ = DirectoryTimeFollowsNames(directory_);
+    watched_ = key;
+    watchedTime_ = DirectoryTime();
+    // The clock a file system stamps times with moves in steps (15.6 ms on Windows, a
+    // few ms on Linux, 2 s on FAT): a change in the same step as the time taken would
+    // leave it as it is. So a time is trusted only once it lies further back than that.
+    FILETIME now;
+    GetSystemTimeAsFileTime(&now);
+    const auto ticks = [](const FILETIME& t) { return (static_cast<ULONGLONG>(t.dwHighDateTime) << 32) | t.dwLowDateTime; };
+    constexpr ULONGLONG kSettledTicks = 3 * 10'000'000ull;  // 3 s in units of 100 ns
+    settled_ = ticks(watchedTime_) != 0 && ticks(now) > ticks(watchedTime_) + kSettledTicks;
+}
+
+// The directory's own last-write time: the cheap test of whether its names changed,
+// with nothing held open on it (a handle would keep a removed folder, or a drive that
+// is to be removed safely, in use).
+FILETIME FileListBox::DirectoryTime() const {
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!GetFileAttributesExW(directory_.c_str(), GetFileExInfoStandard, &data)) return {};
+    return data.ftLastWriteTime;
+}
+
+bool FileListBox::MayHaveChanged() const {
+    if (!timeFollowsNames_ || !settled_ || watched_ != directory_ + L"|" + mask_) return true;
+    const FILETIME now = DirectoryTime();
+    const bool known = now.dwLowDateTime != 0 || now.dwHighDateTime != 0;
+    return !known || now.dwLowDateTime != watchedTime_.dwLowDateTime || now.dwHighDateTime != watchedTime_.dwHighDateTime;
+}
+
+std::vector<std::wstring> FileListBox::ReadListing() {
+    Watch();
     std::vector<std::wstring> names;
     for (const std::wstring& pattern : SplitMask(mask_)) {
         WIN32_FIND_DATAW fd;
@@ -93,9 +192,12 @@ void FileListBox::Update() {
                 else
                     SetDirectory(parent);
             }
-            throw EInOutError(static_cast<int>(code));
+            EInOutError gone(static_cast<int>(code));
+            gone.AddDetail(directory_);
+            throw gone;
         }
     }
+    if (!MayHaveChanged()) return;
     std::vector<std::wstring> names = ReadListing();
     if (names == entries_) return;
 
@@ -132,6 +234,7 @@ void FileListBox::Update() {
             SendMessageW(hwnd_, LB_SELITEMRANGEEX, static_cast<WPARAM>(i), last);
         i = last + 1;
     }
+    FitHorizontalExtent();
     EndRefill(IndexOf(caretName), IndexOf(anchorName), top);
 }
 

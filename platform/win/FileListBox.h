@@ -36,16 +36,38 @@ public:
     std::function<void(const std::wstring& parent)> OnDirectoryGone;
 
     bool Selected(int index) const;
+
+    bool OnKeyDown(const MSG& msg) override;
+
+protected:
+    void OnRescale(unsigned dpi) override;
+
+public:
     void SetSelected(int index, bool selected);
 
+    // Ctrl+A: every entry selected.
+    void SelectAll();
+
 private:
-    std::vector<std::wstring> ReadListing() const;
+    // Reads the listing, and notes what tells the next re-read of an unchanged
+    // directory that it need not read it again.
+    std::vector<std::wstring> ReadListing();
+    void Watch();
+    FILETIME DirectoryTime() const;
+    // Whether the directory may have changed since it was last read.
+    bool MayHaveChanged() const;
+    void FitHorizontalExtent();
+
     int IndexOf(const std::wstring& name) const;  // -1 when not listed
 
     std::wstring directory_;
     std::wstring mask_;
     std::vector<std::wstring> entries_;
     bool goneReported_ = false;
+    std::wstring watched_;           // the directory and mask of the last reading
+    FILETIME watchedTime_{};         // and the directory's last-write time then
+    bool timeFollowsNames_ = false;  // whether that time tells of changes on its volume
+    bool settled_ = false;           // ... and lay far enough back to tell of them
 };
 
 }  // namespace plat

@@ -1,5 +1,7 @@
 #include "platform/win/Form.h"
 
+#include <dbt.h>
+
 #include <algorithm>
 
 #include "platform/io/IoError.h"
@@ -159,6 +161,13 @@ LRESULT Form::Handle(UINT msg, WPARAM wp, LPARAM lp) {
             SetWindowPos(hwnd_, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
                          SWP_NOZORDER | SWP_NOACTIVATE);
             return 0;
+        }
+        case WM_DEVICECHANGE: {
+            const auto* header = reinterpret_cast<const DEV_BROADCAST_HDR*>(lp);
+            if ((wp == DBT_DEVICEARRIVAL || wp == DBT_DEVICEREMOVECOMPLETE) && header &&
+                header->dbch_devicetype == DBT_DEVTYP_VOLUME && OnDrivesChange)
+                OnDrivesChange();
+            return TRUE;
         }
         case WM_CLOSE: Close(); return 0;
         case WM_DESTROY:

@@ -56,6 +56,8 @@ public:
     std::function<void()> OnCreate;
     std::function<void()> OnClose;
     std::function<void()> OnPaint;
+    // A volume (a drive) came or went.
+    std::function<void()> OnDrivesChange;
 
     void SetMenu(MainMenu& menu);
 

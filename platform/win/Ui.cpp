@@ -36,8 +36,15 @@ std::wstring ExceptionMessage(const std::exception& e) {
     return FromUtf8(e.what());
 }
 
+std::wstring ErrorBoxText(const std::exception& e) {
+    std::wstring text = ErrorBoxText(ExceptionMessage(e));
+    if (auto* ours = dynamic_cast<const Exception*>(&e); ours && !ours->Details().empty())
+        text += L"\n" + ours->Details();
+    return text;
+}
+
 void ShowException(const std::exception& e) {
-    MessageBoxW(GetActiveWindow(), ErrorBoxText(ExceptionMessage(e)).c_str(), UiTitle().c_str(), MB_OK | MB_ICONERROR);
+    MessageBoxW(GetActiveWindow(), ErrorBoxText(e).c_str(), UiTitle().c_str(), MB_OK | MB_ICONERROR);
 }
 
 void HandleException(std::exception_ptr e) {

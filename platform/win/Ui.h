@@ -24,6 +24,8 @@ std::wstring ErrorBoxText(const std::wstring& message);
 
 // The message of any exception as a wide text.
 std::wstring ExceptionMessage(const std::exception& e);
+// All the error box says of `e`: the message with its full stop, then its details.
+std::wstring ErrorBoxText(const std::exception& e);
 
 // The error box: caption UiTitle(), error icon, one OK button.
 void ShowException(const std::exception& e);
