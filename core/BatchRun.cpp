@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <unordered_map>
 
 #include "core/DoubleFile.h"
@@ -32,6 +33,9 @@ std::wstring JoinNames(const std::vector<std::wstring>& names) {
 
 constexpr wchar_t kNothingChanged[] = L"\nНи один файл не изменён.";
 
+// A name as the list shows it: without its folder.
+std::wstring Shown(const std::wstring& name) { return name.substr(plat::ExtractFilePath(name).size()); }
+
 }  // namespace
 
 std::wstring ConfirmQuestion(int selectedCount) {
@@ -41,26 +45,27 @@ std::wstring ConfirmQuestion(int selectedCount) {
     return L"Дублировать строки в " + std::to_wstring(selectedCount) + (singular ? L" файле ?" : L" файлах ?");
 }
 
-bool RewritesSource(const std::wstring& name) {
-    return IsOn(Options.ToSource) || plat::SameFileName(SiblingName(name, Options.OutExt.str()), name);
+bool RewritesSource(const std::wstring& name, const TOptions& options) {
+    return IsOn(options.ToSource) || plat::SameFileName(SiblingName(name, options.OutExt.str()), name);
 }
 
-void CheckSiblingTargets(const std::vector<std::wstring>& names) {
+void CheckSiblingTargets(const std::vector<std::wstring>& names, const TOptions& options) {
     // A bad extension names no sibling at all: DoubleFile refuses it before anything.
-    if (!IsValidExtension(Options.OutExt.str())) return;
+    const std::wstring& ext = options.OutExt.str();
+    if (!IsValidExtension(ext)) return;
     std::unordered_map<std::wstring, std::size_t> selected;  // key -> index in names
     for (std::size_t i = 0; i < names.size(); ++i) selected.emplace(NameKey(names[i]), i);
 
     std::unordered_map<std::wstring, std::vector<std::size_t>> writers;  // sibling key -> its sources
     std::vector<std::wstring> order;
     for (std::size_t i = 0; i < names.size(); ++i) {
-        const std::wstring target = SiblingName(names[i], Options.OutExt.str());
+        const std::wstring target = SiblingName(names[i], ext);
         const std::wstring key = NameKey(target);
         const auto other = selected.find(key);
         // A sibling that names the file itself is that file rewritten in place.
         if (other != selected.end() && other->second != i)
-            throw plat::Exception(L"Файл " + names[i] + L" записал бы результат в файл " + target +
-                                  L", который тоже выделен." + kNothingChanged);
+            throw plat::Exception(L"Файл " + Shown(names[i]) + L" записал бы результат в файл " +
+                                  Shown(target) + L", который тоже выделен." + kNothingChanged);
         auto& sources = writers[key];
         if (sources.empty()) order.push_back(key);
         sources.push_back(i);
@@ -69,35 +74,154 @@ void CheckSiblingTargets(const std::vector<std::wstring>& names) {
         const auto& sources = writers[key];
         if (sources.size() < 2) continue;
         std::vector<std::wstring> shown;
-        for (std::size_t i : sources) shown.push_back(names[i]);
+        for (std::size_t i : sources) shown.push_back(Shown(names[i]));
         throw plat::Exception(L"Файлы " + JoinNames(shown) + L" записали бы результат в один и тот же файл " +
-                              SiblingName(names[sources.front()], Options.OutExt.str()) + L"." + kNothingChanged);
+                              Shown(SiblingName(names[sources.front()], ext)) + L"." + kNothingChanged);
     }
 }
 
-void RunBatch(FileEntries& list, const ConfirmFn& confirm) {
-    std::vector<int> chosen;
-    for (int i = 0; i < list.Count(); ++i)
-        if (list.Selected(i)) chosen.push_back(i);
-    if (chosen.empty()) return;
-    std::vector<std::wstring> names;
-    for (int i : chosen) names.push_back(list.Item(i));
-    // Checked before the question: a run that would lose a file is not offered.
-    if (!IsOn(Options.ToSource)) CheckSiblingTargets(names);
-    if (IsOn(Options.ConfirmRun) && !confirm(ConfirmQuestion(static_cast<int>(chosen.size())))) return;
+RunSnapshot RunSnapshot::Of(const FileEntries& list, const std::wstring& folder) {
+    RunSnapshot run;
+    run.options = Options;
+    for (int i = 0; i < list.Count(); ++i) {
+        if (!list.Selected(i)) continue;
+        run.indices.push_back(i);
+        const bool bare = folder.empty() || folder.back() == L'\\';
+        run.names.push_back(folder + (bare ? L"" : L"\\") + list.Item(i));
+        WIN32_FILE_ATTRIBUTE_DATA data{};
+        const bool known = GetFileAttributesExW(run.names.back().c_str(), GetFileExInfoStandard, &data);
+        run.sizes.push_back(known ? (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow : 0);
+    }
+    return run;
+}
 
-    for (std::size_t k = 0; k < names.size(); ++k) {
+bool RunFiles(const RunSnapshot& run, RunObserver& observer, const std::atomic<bool>* cancel) {
+    const std::size_t n = run.names.size();
+    for (std::size_t k = 0; k < n; ++k) {
+        if (cancel && cancel->load()) return false;
+        observer.FileStarted(k);
+        const DoublingControl control{cancel, [&observer, k](std::uint64_t bytes) { observer.FileProgress(k, bytes); }};
         try {
-            DoubleFile(names[k]);
+            DoubleFile(run.names[k], run.options, DoublingBuffers{}, control);
+        } catch (const ERunCancelled&) {
+            return false;
         } catch (plat::Exception& e) {
             // Which of the files it was, and how far the run got.
-            e.AddDetail(plat::FullPathName(names[k]));
-            if (names.size() > 1)
-                e.AddDetail(L"Обработано файлов: " + std::to_wstring(k) + L" из " + std::to_wstring(names.size()));
+            e.AddDetail(plat::FullPathName(run.names[k]));
+            if (n > 1) e.AddDetail(L"Обработано файлов: " + std::to_wstring(k) + L" из " + std::to_wstring(n));
             throw;
         }
-        if (RewritesSource(names[k])) list.Deselect(chosen[k]);
+        observer.FileDone(k, RewritesSource(run.names[k], run.options));
     }
+    return true;
+}
+
+void RunBatch(FileEntries& list, const ConfirmFn& confirm) {
+    const RunSnapshot run = RunSnapshot::Of(list);
+    if (run.Empty()) return;
+    // Checked before the question: a run that would lose a file is not offered.
+    if (!IsOn(run.options.ToSource)) CheckSiblingTargets(run.names, run.options);
+    if (IsOn(run.options.ConfirmRun) && !confirm(ConfirmQuestion(static_cast<int>(run.names.size())))) return;
+
+    struct Deselecting : RunObserver {
+        Deselecting(FileEntries& l, const RunSnapshot& r) : list(l), run(r) {}
+        void FileDone(std::size_t k, bool rewritten) override {
+            if (rewritten) list.Deselect(run.indices[k]);
+        }
+        FileEntries& list;
+        const RunSnapshot& run;
+    } deselecting(list, run);
+    RunFiles(run, deselecting);
+}
+
+// ---- A run on a thread of its own ---------------------------------------------------------
+
+class BatchJob::Observer : public RunObserver {
+public:
+    explicit Observer(BatchJob& job) : job_(job) {}
+    void FileStarted(std::size_t k) override {
+        if (job_.hook_) job_.hook_(k, 0, job_.cancel_);
+        {
+            const std::lock_guard lock(job_.mutex_);
+            job_.news_.current = k;
+            job_.news_.bytesDone = job_.before_[k];
+        }
+        job_.Tell();
+    }
+    void FileProgress(std::size_t k, std::uint64_t bytesRead) override {
+        if (job_.hook_) job_.hook_(k, bytesRead, job_.cancel_);
+        bool due = false;
+        {
+            const std::lock_guard lock(job_.mutex_);
+            // A long line is read twice: the bar does not go back for it.
+            const std::uint64_t done = job_.before_[k] + std::min(bytesRead, job_.run_.sizes[k]);
+            job_.news_.bytesDone = std::max(job_.news_.bytesDone, done);
+            // News every five hundredth of the whole: enough for a bar, few messages.
+            due = job_.news_.bytesDone - job_.toldBytes_ >= job_.news_.totalBytes / 500 + 1;
+        }
+        if (due) job_.Tell();
+    }
+    void FileDone(std::size_t k, bool rewritten) override {
+        {
+            const std::lock_guard lock(job_.mutex_);
+            job_.news_.completed = k + 1;
+            if (rewritten) job_.news_.rewritten.push_back(k);
+            job_.news_.bytesDone = job_.before_[k + 1];
+        }
+        job_.Tell();
+    }
+
+private:
+    BatchJob& job_;
+};
+
+BatchJob::BatchJob(RunSnapshot run, std::function<void()> wake, FillHook hook)
+    : run_(std::move(run)), wake_(std::move(wake)), hook_(std::move(hook)) {
+    before_.push_back(0);
+    for (std::uint64_t size : run_.sizes) before_.push_back(before_.back() + size);
+    news_.totalBytes = before_.back();
+    thread_ = std::thread([this] { Run(); });
+}
+
+BatchJob::~BatchJob() {
+    Cancel();
+    Wait();
+}
+
+void BatchJob::Wait() {
+    if (thread_.joinable()) thread_.join();
+}
+
+void BatchJob::Tell() {
+    {
+        const std::lock_guard lock(mutex_);
+        toldBytes_ = news_.bytesDone;
+    }
+    if (!told_.exchange(true)) wake_();
+}
+
+BatchJob::News BatchJob::Read() {
+    // Cleared before the news is taken: what comes after this wakes again.
+    told_ = false;
+    const std::lock_guard lock(mutex_);
+    News news = news_;
+    news_.rewritten.clear();
+    return news;
+}
+
+void BatchJob::Run() {
+    Observer observer(*this);
+    try {
+        cancelled_ = !RunFiles(run_, observer, &cancel_);
+    } catch (...) {
+        error_ = std::current_exception();
+    }
+    {
+        const std::lock_guard lock(mutex_);
+        news_.finished = true;
+    }
+    Tell();
+    finished_ = true;
 }
 
 }  // namespace vrnl

@@ -2,9 +2,18 @@
 // What the run button does: double the selected entries of the file list, in list
 // order, after the confirmation question when ConfirmRun is on.
 
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <exception>
 #include <functional>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include "core/DoubleFile.h"
+#include "core/Options.h"
 
 namespace vrnl {
 
@@ -27,17 +36,109 @@ using ConfirmFn = std::function<bool(const std::wstring& question)>;
 // form Russian gives it ("в 21 файле", "в 5 файлах").
 std::wstring ConfirmQuestion(int selectedCount);
 
-// Whether doubling `name` with the options as they are rewrites the file itself: in
-// place, or to a sibling that names the file itself.
-bool RewritesSource(const std::wstring& name);
+// Whether doubling `name` with `options` rewrites the file itself: in place, or to a
+// sibling that names the file itself.
+bool RewritesSource(const std::wstring& name, const TOptions& options = Options);
 
 // Before a run to sibling files, while nothing is touched: raises plat::Exception,
 // naming the files, when two of `names` would write the same sibling, or when the
 // sibling of one would replace another of them.
-void CheckSiblingTargets(const std::vector<std::wstring>& names);
+void CheckSiblingTargets(const std::vector<std::wstring>& names, const TOptions& options = Options);
 
-// Each selected file goes through DoubleFile. The first I/O failure ends the run
+// A run as it is when it starts, so that nothing it does depends on what changes
+// meanwhile: the selected entries with their index in the list and their names (full
+// paths, where the window makes it, so that no current directory matters), their
+// sizes, and a copy of the options.
+struct RunSnapshot {
+    std::vector<int> indices;
+    std::vector<std::wstring> names;
+    std::vector<std::uint64_t> sizes;
+    TOptions options;
+
+    // The selected entries of `list`; each name is `folder` + the entry ("" keeps it bare).
+    static RunSnapshot Of(const FileEntries& list, const std::wstring& folder = {});
+    bool Empty() const { return names.empty(); }
+};
+
+// How a run goes, told to whoever runs it: called on the thread that runs it.
+class RunObserver {
+public:
+    virtual ~RunObserver() = default;
+    virtual void FileStarted(std::size_t k) { (void)k; }
+    // Bytes of file k read so far.
+    virtual void FileProgress(std::size_t k, std::uint64_t bytesRead) { (void)k, (void)bytesRead; }
+    // File k is done, and its source was rewritten (`rewritten`) or left as it was.
+    virtual void FileDone(std::size_t k, bool rewritten) { (void)k, (void)rewritten; }
+};
+
+// Doubles each file of the snapshot in turn, until the end, a failure or a stop. A
+// failure raises what DoubleFile raised, with the file's full path and, for a run of
+// several files, how many were done before it added to it. Returns false when the run
+// was stopped (`cancel`): the file in hand is then as it was.
+bool RunFiles(const RunSnapshot& run, RunObserver& observer, const std::atomic<bool>* cancel = nullptr);
+
+// Checks the targets, asks, and runs, here and now: the selected entries of `list`,
+// each deselected once it has been rewritten in place. The first failure ends the run
 // there: earlier files are done, later ones untouched.
 void RunBatch(FileEntries& list, const ConfirmFn& confirm);
+
+// A run on a thread of its own. Nothing it does touches a window: it tells of its news
+// through `wake`, called on its thread whenever there is some (a file started or done,
+// a part of a file read, the end), and no more until the news has been read with
+// Read(). A window posts itself one message from `wake` and reads the news when the
+// message comes.
+class BatchJob {
+public:
+    struct News {
+        std::size_t current = 0;    // the file in hand
+        std::size_t completed = 0;  // files done
+        std::vector<std::size_t> rewritten;  // files rewritten since the last reading
+        std::uint64_t bytesDone = 0;         // of all the files' bytes: the sizes of those done,
+        std::uint64_t totalBytes = 0;        // and what has been read of the one in hand
+        bool finished = false;
+    };
+    // For tests: called on the run's thread as each file starts (bytesRead 0) and at every
+    // block read, with the request to stop.
+    using FillHook = std::function<void(std::size_t k, std::uint64_t bytesRead, const std::atomic<bool>& cancel)>;
+
+    BatchJob(RunSnapshot run, std::function<void()> wake, FillHook hook = {});
+    // Asks the run to stop and waits for it.
+    ~BatchJob();
+    BatchJob(const BatchJob&) = delete;
+    BatchJob& operator=(const BatchJob&) = delete;
+
+    News Read();
+    void Cancel() { cancel_ = true; }
+    bool CancelRequested() const { return cancel_; }
+    // Waits for the run's thread to end.
+    void Wait();
+    // Whether the run's thread has done its work; its last news is posted by then.
+    bool Finished() const { return finished_; }
+    // Once finished: how it ended.
+    bool Cancelled() const { return cancelled_; }
+    std::exception_ptr Error() const { return error_; }
+    const RunSnapshot& Snapshot() const { return run_; }
+
+private:
+    class Observer;
+    void Run();
+    void Tell();
+
+    const RunSnapshot run_;
+    std::vector<std::uint64_t> before_;  // bytes of the files before each one
+    std::function<void()> wake_;
+    FillHook hook_;
+    std::atomic<bool> cancel_{false};
+    std::atomic<bool> told_{false};  // news waits to be read: no more waking until then
+    std::atomic<bool> finished_{false};
+
+    std::mutex mutex_;  // guards what follows, written by the run's thread
+    News news_;
+    std::uint64_t toldBytes_ = 0;
+
+    bool cancelled_ = false;
+    std::exception_ptr error_;
+    std::thread thread_;
+};
 
 }  // namespace vrnl

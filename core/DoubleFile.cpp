@@ -123,14 +123,23 @@ void Transform(plat::BasicTextReader<U>& in, plat::TextWriter& out, const CopyRu
     } while (!in.Eof());
 }
 
+void ThrowIfCancelled(const DoublingControl& control) {
+    if (control.cancel && control.cancel->load(std::memory_order_relaxed)) throw ERunCancelled();
+}
+
 // Doubles the text after the mark, in units of U; raises when the text would end at a
 // Ctrl+Z that other data follows, which the rewrite would lose.
 template <plat::CodeUnit U>
-void DoubleUnits(const std::wstring& name, plat::UniqueFile file, const MarkedKind& kind, std::size_t bufferBytes,
-                 plat::TextWriter& out) {
+void DoubleUnits(const std::wstring& name, plat::UniqueFile file, const MarkedKind& kind, const TOptions& options,
+                 std::size_t bufferBytes, const DoublingControl& control, plat::TextWriter& out) {
     plat::BasicTextReader<U> in(plat::IoChecking::Checked, bufferBytes / sizeof(U), kind.order);
+    if (control.cancel || control.progress)
+        in.OnFill([&control](std::uint64_t bytesRead) {
+            ThrowIfCancelled(control);
+            if (control.progress) control.progress(bytesRead);
+        });
     in.Attach(std::move(file), kind.mark.size());
-    const CopyRule<U> rule{IsOn(Options.SkipEmpty), IsOn(Options.SkipHashed), plat::UnitIn<U>(kind.order, '#')};
+    const CopyRule<U> rule{IsOn(options.SkipEmpty), IsOn(options.SkipHashed), plat::UnitIn<U>(kind.order, '#')};
     Transform(in, out, rule, kind.order);
     if (!in.OnlyEndPaddingFollows())
         Refuse(name,
@@ -160,13 +169,19 @@ std::wstring SiblingName(const std::wstring& fileName, const std::wstring& ext) 
     return plat::ChangeFileExt(fileName, L"." + ext);
 }
 
-void DoubleFile(const std::wstring& FileName) { DoubleFile(FileName, DoublingBuffers{}); }
+void DoubleFile(const std::wstring& FileName) { DoubleFile(FileName, Options, DoublingBuffers{}, DoublingControl{}); }
 
 void DoubleFile(const std::wstring& FileName, const DoublingBuffers& buffers) {
+    DoubleFile(FileName, Options, buffers, DoublingControl{});
+}
+
+void DoubleFile(const std::wstring& FileName, const TOptions& options, const DoublingBuffers& buffers,
+                const DoublingControl& control) {
     if (FileName.empty()) return;
+    ThrowIfCancelled(control);
     // Every Win32 call would cut a name at a NUL, or take ":" for a stream: a bad
     // extension could name (and replace) another file than the sibling.
-    if (!IsOn(Options.ToSource) && !IsValidExtension(Options.OutExt.str())) throw plat::EInOutError(ERROR_INVALID_NAME);
+    if (!IsOn(options.ToSource) && !IsValidExtension(options.OutExt.str())) throw plat::EInOutError(ERROR_INVALID_NAME);
 
     plat::UniqueFile file = plat::OpenForReading(FileName);
     // The first bytes tell whether the file announces its encoding by a mark.
@@ -187,14 +202,20 @@ void DoubleFile(const std::wstring& FileName, const DoublingBuffers& buffers) {
     TempFile tmp(plat::ExtractFilePath(FileName), buffers.output);
     tmp.Writer().Write(kind.mark);
     switch (kind.unit) {
-        case 2: DoubleUnits<char16_t>(FileName, std::move(file), kind, buffers.input, tmp.Writer()); break;
-        case 4: DoubleUnits<char32_t>(FileName, std::move(file), kind, buffers.input, tmp.Writer()); break;
-        default: DoubleUnits<char>(FileName, std::move(file), kind, buffers.input, tmp.Writer()); break;
+        case 2:
+            DoubleUnits<char16_t>(FileName, std::move(file), kind, options, buffers.input, control, tmp.Writer());
+            break;
+        case 4:
+            DoubleUnits<char32_t>(FileName, std::move(file), kind, options, buffers.input, control, tmp.Writer());
+            break;
+        default: DoubleUnits<char>(FileName, std::move(file), kind, options, buffers.input, control, tmp.Writer()); break;
     }
     tmp.Finish();
+    // The last moment a stop leaves the file as it was.
+    ThrowIfCancelled(control);
 
-    if (IsOn(Options.ToSource)) return ReplaceSource(tmp, FileName);
-    const std::wstring target = SiblingName(FileName, Options.OutExt.str());
+    if (IsOn(options.ToSource)) return ReplaceSource(tmp, FileName);
+    const std::wstring target = SiblingName(FileName, options.OutExt.str());
     // An extension equal to the source's own names the source itself.
     if (plat::SameFileName(target, FileName)) return ReplaceSource(tmp, FileName);
     tmp.MoveTo(target);

@@ -1,9 +1,14 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
+#include <cstdint>
+#include <exception>
+#include <functional>
 #include <string>
 #include <string_view>
 
+#include "core/Options.h"
 #include "platform/io/TextFile.h"
 
 namespace vrnl {
@@ -13,6 +18,20 @@ namespace vrnl {
 struct DoublingBuffers {
     std::size_t input = plat::kTextBufferSize;
     std::size_t output = plat::kTextBufferSize;
+};
+
+// What a run on a thread of its own gives each file: a request to stop, looked at
+// between the buffers and before the result is put in place, and where to tell how
+// many bytes of the file have been read.
+struct DoublingControl {
+    const std::atomic<bool>* cancel = nullptr;
+    std::function<void(std::uint64_t bytesRead)> progress;
+};
+
+// Raised by DoubleFile when the run was asked to stop: the file is as it was.
+class ERunCancelled : public std::exception {
+public:
+    const char* what() const noexcept override { return "cancelled"; }
 };
 
 // How a file's text is read: as bytes, or, when it begins with a byte order mark, in
@@ -37,6 +56,9 @@ TextEncoding MarkedEncoding(std::string_view firstBytes);
 // and the temporary file is removed.
 void DoubleFile(const std::wstring& FileName);
 void DoubleFile(const std::wstring& FileName, const DoublingBuffers& buffers);
+// The same with options of the caller's (a run's own copy) instead of Options.
+void DoubleFile(const std::wstring& FileName, const TOptions& options, const DoublingBuffers& buffers,
+                const DoublingControl& control);
 
 // The name of the sibling file: the extension of `fileName` changed to "." + ext.
 std::wstring SiblingName(const std::wstring& fileName, const std::wstring& ext);

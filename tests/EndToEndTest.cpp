@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <stdexcept>
 #include <thread>
@@ -503,6 +504,76 @@ TEST_F(EndToEndTest, OptionsThatCouldNotBeSavedAreForgottenOnCancel) {
     PostMessageW(app.main, WM_CLOSE, 0, 0);
     ASSERT_TRUE(app.Ended());
     SetFileAttributesW((program + L"vrnl.dat").c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+// ---- A long run -------------------------------------------------------------------------
+
+// A file big enough that its run outlasts the delay before the run's window appears,
+// on any machine of ours: 512 MiB of lines.
+void WriteBigFile(const std::wstring& name, std::uint64_t bytes) {
+    HANDLE h = CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    std::string block;
+    while (block.size() < (4u << 20)) block += "a line of a big message file, of the kind a translator keeps\r\n";
+    for (std::uint64_t written = 0; written < bytes; written += block.size()) {
+        DWORD put = 0;
+        ASSERT_TRUE(WriteFile(h, block.data(), static_cast<DWORD>(block.size()), &put, nullptr));
+    }
+    CloseHandle(h);
+}
+
+std::uint64_t SizeOf(const std::wstring& name) {
+    WIN32_FILE_ATTRIBUTE_DATA d{};
+    if (!GetFileAttributesExW(name.c_str(), GetFileExInfoStandard, &d)) return 0;
+    return (static_cast<std::uint64_t>(d.nFileSizeHigh) << 32) | d.nFileSizeLow;
+}
+
+// The window goes on answering throughout (each message within 200 ms), the run's
+// window appears with the file and its number, and its Отмена stops the run with the
+// file as it was and no temporary file left.
+TEST_F(EndToEndTest, ALongRunCanBeWatchedAndStopped) {
+    const std::wstring big = data + L"big.txt";
+    WriteBigFile(big, 512ull << 20);
+    const std::uint64_t size = SizeOf(big);
+    Settings("1\r\n1\r\n1\r\n1\r\n0\r\n");  // in place, no question
+    Varnel app(exe, data);
+    ASSERT_NE(app.main, nullptr);
+    app.Select({L"big.txt"});
+    PostMessageW(RunButton(app), BM_CLICK, 0, 0);
+
+    HWND progress = nullptr;
+    int answered = 0;
+    const auto answers = [&] {
+        DWORD_PTR ignored;
+        if (!SendMessageTimeoutW(app.main, WM_NULL, 0, 0, SMTO_NORMAL, 200, &ignored)) return false;
+        ++answered;
+        return true;
+    };
+    ASSERT_TRUE(WaitFor([&] {
+        EXPECT_TRUE(answers()) << "the main window did not answer within 200 ms";
+        progress = TopWindow(app.Pid(), L"Дублирование строк");
+        return progress != nullptr || SizeOf(big) != size;
+    }));
+    ASSERT_NE(progress, nullptr) << "the run ended before its window appeared: the file is too small for this machine";
+    EXPECT_EQ(GetWindow(progress, GW_OWNER), app.main);
+    EXPECT_FALSE(IsWindowEnabled(app.main)) << "the main window takes no input meanwhile";
+    EXPECT_NE(ChildWithText(progress, big), nullptr) << "the file in hand";
+    EXPECT_NE(ChildWithText(progress, L"файл 1 из 1"), nullptr);
+    for (int i = 0; i < 5; ++i) EXPECT_TRUE(answers());
+
+    PostMessageW(ChildWithText(progress, L"Отмена"), BM_CLICK, 0, 0);
+    ASSERT_TRUE(WaitFor([&] {
+        answers();
+        return !IsWindowVisible(progress) && IsWindowEnabled(app.main);
+    }));
+    EXPECT_GT(answered, 5);
+    EXPECT_EQ(SizeOf(big), size) << "the file in hand is as it was";
+    EXPECT_EQ(test::ListFiles(data), (std::vector<std::wstring>{L"a.txt", L"b.txt", L"big.txt", L"c.msg"}))
+        << "no temporary file left";
+    EXPECT_TRUE(app.SelectedInList(L"big.txt")) << "not done, so still selected";
+    PostMessageW(app.main, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(app.Ended());
+    DeleteFileW(big.c_str());
 }
 
 }  // namespace

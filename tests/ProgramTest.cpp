@@ -34,7 +34,12 @@ protected:
             for (const wchar_t* n : names)
                 if (Form1->FileListBox1->ItemText(i) == n) Form1->FileListBox1->SetSelected(i, true);
     }
-    void PressRun() { SendMessageW(Form1->BitBtn1->Handle(), BM_CLICK, 0, 0); }
+    // Presses the run button and waits until the run it starts, on its own thread, has
+    // ended and the window is the user's again (boxes it shows answered by a watcher).
+    static void PressRun() {
+        SendMessageW(Form1->BitBtn1->Handle(), BM_CLICK, 0, 0);
+        EXPECT_TRUE(test::WaitUntil([] { return !Form1->Running(); }, 30000)) << "the run ends";
+    }
 };
 
 std::string Narrow(const std::wstring& s) { return test::Narrow(s); }
@@ -335,7 +340,7 @@ TEST_F(ProgramTest, AnEnterHeldFromThePressDoesNotAnswerTheQuestion) {
     Form1->BitBtn1->SetFocus();
     HeldEnterScript script;
     HeldEnterScript::Keys({{VK_RETURN, false}});  // pressed, and held
-    EXPECT_TRUE(test::WaitUntil([&] { return script.done && test::VisibleBoxes().empty(); }, 20000));
+    EXPECT_TRUE(test::WaitUntil([&] { return script.done && test::VisibleBoxes().empty() && !Form1->Running(); }, 20000));
     EXPECT_TRUE(script.stillShownAfterTheRepeats) << "a repeat of the held key answered the question";
     EXPECT_EQ(test::ReadBytes(L"a.txt"), kDoubled) << "the new press answered OK, once";
 }

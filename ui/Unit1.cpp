@@ -34,15 +34,9 @@ private:
     plat::FileListBox& list_;
 };
 
-// The hourglass while a run goes on; the window takes no input meanwhile.
-class WaitCursor {
-public:
-    WaitCursor() : old_(SetCursor(LoadCursorW(nullptr, IDC_WAIT))) {}
-    ~WaitCursor() { SetCursor(old_); }
-
-private:
-    HCURSOR old_;
-};
+// Posted by the run's thread when it has news; the timer shows the run's window.
+constexpr UINT kRunNews = WM_APP + 1;
+constexpr UINT_PTR kProgressTimer = 1;
 
 }  // namespace
 
@@ -78,13 +72,39 @@ TForm1::TForm1(std::wstring settingsPath)
     OnClose = [this] { FormClose(); };
     OnPaint = [this] { FormPaint(); };
     OnDrivesChange = [this] { FormDrivesChange(); };
+    OnEndSession = [this] { FormEndSession(); };
+    OnMessage = [this](UINT msg, WPARAM wp, LPARAM, LRESULT& result) {
+        result = 0;
+        if (msg == kRunNews) {
+            RunNews();
+            return true;
+        }
+        if (msg == WM_TIMER && wp == kProgressTimer) {
+            KillTimer(Handle(), kProgressTimer);
+            if (job_) ShowRunProgress();
+            return true;
+        }
+        return false;
+    };
+
+    progress_ = std::make_unique<TForm3>(*this);
+    progress_->FinishCreate();
+    progress_->OnCancel = [this] {
+        if (job_) job_->Cancel();
+    };
 }
 
 void TForm1::FormCreate() {
     if (LoadSettings(settingsPath_)) RestoreLastDir();
 }
 
-void TForm1::FormClose() { SaveSettings(settingsPath_, DirectoryListBox1->Directory()); }
+void TForm1::FormClose() {
+    // A run stops first, leaving the file in hand as it was; then the close as ever.
+    StopRun();
+    SaveSettings(settingsPath_, DirectoryListBox1->Directory());
+}
+
+void TForm1::FormEndSession() { FormClose(); }
 
 void TForm1::FormPaint() { FileListBox1->Update(); }
 
@@ -100,10 +120,82 @@ void TForm1::Options2Click() {
 void TForm1::AboutItemClick() { plat::ShowMessage(kAboutText); }
 
 void TForm1::BitBtn1Click() {
-    WaitCursor wait;
+    // A click that waited in the queue while a run went on starts nothing.
+    if (job_) return;
     FileListEntries entries(*FileListBox1);
-    RunBatch(entries,
-             [](const std::wstring& question) { return plat::ConfirmDlg(question) == plat::mrOk; });
+    // Full paths: a repaint during the run makes the folder current again and again,
+    // and nothing may depend on that.
+    RunSnapshot run = RunSnapshot::Of(entries, FileListBox1->Directory());
+    if (run.Empty()) return;
+    std::vector<std::wstring> names;
+    for (int i : run.indices) names.push_back(entries.Item(i));
+    // Checked before the question: a run that would lose a file is not offered.
+    if (!IsOn(run.options.ToSource)) CheckSiblingTargets(run.names, run.options);
+    if (IsOn(run.options.ConfirmRun) &&
+        plat::ConfirmDlg(ConfirmQuestion(static_cast<int>(run.names.size()))) != plat::mrOk)
+        return;
+    StartRun(std::move(run), std::move(names));
+}
+
+void TForm1::StartRun(RunSnapshot run, std::vector<std::wstring> entries) {
+    // The window takes no click, key or menu while the run goes on, and goes on
+    // answering and painting, as the owner of a modal box does.
+    focusBeforeRun_ = GetFocus();
+    EnableWindow(Handle(), FALSE);
+    runEntries_ = std::move(entries);
+    lastNews_ = {};
+    progress_->Reset();
+    const HWND self = Handle();
+    job_ = std::make_unique<BatchJob>(std::move(run), [self] { PostMessageW(self, kRunNews, 0, 0); }, RunFillHook);
+    SetTimer(self, kProgressTimer, kProgressDelayMs, nullptr);
+}
+
+void TForm1::RunNews() {
+    if (!job_) return;
+    lastNews_ = job_->Read();
+    // What has been rewritten in place is done: no second press doubles it again.
+    for (std::size_t k : lastNews_.rewritten) FileListBox1->Deselect(runEntries_[k]);
+    if (progress_->Visible()) ShowRunProgress();
+    if (lastNews_.finished) FinishRun();
+}
+
+void TForm1::ShowRunProgress() {
+    const RunSnapshot& run = job_->Snapshot();
+    const std::size_t k = std::min(lastNews_.current, run.names.size() - 1);
+    progress_->ShowProgress(run.names[k], k + 1, run.names.size(), lastNews_.bytesDone, lastNews_.totalBytes);
+    if (!progress_->Visible()) progress_->Show();
+    taskbar_.Show(Handle(), lastNews_.bytesDone, lastNews_.totalBytes);
+}
+
+void TForm1::EndRun() {
+    job_->Wait();
+    for (std::size_t k : job_->Read().rewritten) FileListBox1->Deselect(runEntries_[k]);
+    KillTimer(Handle(), kProgressTimer);
+    taskbar_.Clear(Handle());
+    EnableWindow(Handle(), TRUE);
+    progress_->Hide();
+    if (focusBeforeRun_ && IsWindow(focusBeforeRun_)) ::SetFocus(focusBeforeRun_);
+}
+
+void TForm1::FinishRun() {
+    EndRun();
+    const std::exception_ptr error = job_->Error();
+    job_.reset();
+    // After the run's thread has ended, and owned by this window.
+    if (error) {
+        try {
+            std::rethrow_exception(error);
+        } catch (const std::exception& e) {
+            plat::ShowException(e, Handle());
+        }
+    }
+}
+
+void TForm1::StopRun() {
+    if (!job_) return;
+    job_->Cancel();
+    EndRun();
+    job_.reset();
 }
 
 void TForm1::DriveComboBox1Change() {

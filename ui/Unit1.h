@@ -17,6 +17,9 @@
 #include "platform/win/GroupBox.h"
 #include "platform/win/MainMenu.h"
 #include "platform/win/RadioButton.h"
+#include "platform/win/TaskbarProgress.h"
+#include "core/BatchRun.h"
+#include "ui/Unit3.h"
 
 namespace vrnl {
 
@@ -39,6 +42,7 @@ public:
 
     void FormCreate();
     void FormClose();
+    void FormEndSession();
     void FormPaint();
     void Quit1Click();
     void Options2Click();
@@ -50,8 +54,35 @@ public:
     void DirectoryListBox1Click();
     void RestoreLastDir();
 
+    // A run goes on, on a thread of its own, from the moment the button started it
+    // until it has ended and the window is the user's again.
+    bool Running() const { return job_ != nullptr; }
+    // For tests: the run's thread has done its work (its last news is on the way).
+    bool RunThreadDone() const { return job_ && job_->Finished(); }
+    // The window of a long run.
+    TForm3* ProgressForm() const { return progress_.get(); }
+    // For tests: what the run's thread calls at every block it reads.
+    BatchJob::FillHook RunFillHook;
+    // How long a run goes before its window appears.
+    static constexpr UINT kProgressDelayMs = 500;
+
 private:
+    void StartRun(RunSnapshot run, std::vector<std::wstring> entries);
+    void RunNews();
+    void ShowRunProgress();
+    // The run has ended: the window back to the user, then the error, if there was one.
+    void FinishRun();
+    // Stops a run that goes on and waits for it (the window is closing).
+    void StopRun();
+    void EndRun();
+
     std::wstring settingsPath_;
+    std::unique_ptr<TForm3> progress_;
+    std::unique_ptr<BatchJob> job_;
+    std::vector<std::wstring> runEntries_;  // the run's files as the list shows them
+    BatchJob::News lastNews_;
+    HWND focusBeforeRun_ = nullptr;
+    plat::TaskbarProgress taskbar_;
 };
 
 // The text of the About box.

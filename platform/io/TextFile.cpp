@@ -107,6 +107,7 @@ void BasicTextReader<U>::Fill() {
         return;
     }
     filePos_ += got;
+    if (onFill_) onFill_(filePos_);
     const std::size_t bytes = partial_ + got;
     U* fresh = end_;
     end_ += bytes / sizeof(U);
@@ -206,6 +207,7 @@ bool BasicTextReader<U>::OnlyEndPaddingFollows() {
         }
         if (got == 0) return carried == 0;
         filePos_ += got;
+        if (onFill_) onFill_(filePos_);
         const std::size_t total = carried + got;
         const U* units = buffer_.get();
         for (std::size_t i = 0; i < total / sizeof(U); ++i)

@@ -19,6 +19,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -93,6 +94,9 @@ public:
 
     // Bytes of the file read so far, for showing progress.
     std::uint64_t BytesRead() const { return filePos_; }
+    // Called after each block read from the file, with the offset reached; what it
+    // raises leaves the reading (a run that was asked to stop).
+    void OnFill(std::function<void(std::uint64_t offset)> hook) { onFill_ = std::move(hook); }
 
     // Where the next line starts, for reading it again with Seek.
     struct Position {
@@ -125,6 +129,7 @@ private:
     bool endMarkSeen_ = false;   // the text ended at a unit 26
     bool dataAfterEnd_ = false;  // ... and something other than 26 came after it
     int pending_ = 0;
+    std::function<void(std::uint64_t)> onFill_;
 };
 
 using TextReader = BasicTextReader<char>;

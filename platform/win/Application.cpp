@@ -1,12 +1,23 @@
 #include "platform/win/Application.h"
 
+#include <commctrl.h>
+#include <objbase.h>
+
 #include "platform/win/Control.h"
 
 namespace plat {
 
 TApplication Application;
 
-void TApplication::Initialize() { Form::RegisterClass(); }
+void TApplication::Initialize() {
+    // The common controls' classes (the progress bar among them), and COM for the
+    // taskbar button's progress.
+    INITCOMMONCONTROLSEX icc{sizeof icc, ICC_STANDARD_CLASSES | ICC_PROGRESS_CLASS};
+    InitCommonControlsEx(&icc);
+    static const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+    (void)com;
+    Form::RegisterClass();
+}
 
 void TApplication::Run() {
     if (mainForm_) mainForm_->Show();

@@ -247,6 +247,10 @@ bool FileListBox::Selected(int index) const {
     return SendMessageW(hwnd_, LB_GETSEL, static_cast<WPARAM>(index), 0) > 0;
 }
 
+void FileListBox::Deselect(const std::wstring& name) {
+    if (const int i = IndexOf(name); i >= 0) SetSelected(i, false);
+}
+
 void FileListBox::SetSelected(int index, bool selected) {
     SendMessageW(hwnd_, LB_SETSEL, selected ? TRUE : FALSE, static_cast<LPARAM>(index));
 }

@@ -36,17 +36,16 @@ public:
     std::function<void(const std::wstring& parent)> OnDirectoryGone;
 
     bool Selected(int index) const;
+    void SetSelected(int index, bool selected);
+    // The entry of that name, when it is listed, no longer selected.
+    void Deselect(const std::wstring& name);
 
+    // Ctrl+A: every entry selected.
+    void SelectAll();
     bool OnKeyDown(const MSG& msg) override;
 
 protected:
     void OnRescale(unsigned dpi) override;
-
-public:
-    void SetSelected(int index, bool selected);
-
-    // Ctrl+A: every entry selected.
-    void SelectAll();
 
 private:
     // Reads the listing, and notes what tells the next re-read of an unchanged

@@ -45,12 +45,12 @@ void Form::RegisterClass() {
     if (!RegisterClassExW(&wc)) RaiseLastIoError(ERROR_CLASS_DOES_NOT_EXIST);
 }
 
-Form::Form(const std::wstring& caption, int clientWidth, int clientHeight, BorderStyle border)
+Form::Form(const std::wstring& caption, int clientWidth, int clientHeight, BorderStyle border, Form* owner)
     : designWidth_(clientWidth), designHeight_(clientHeight), dpi_(SystemDpi()) {
     RegisterClass();
     // hwnd_ is set from WM_NCCREATE.
-    if (!CreateWindowExW(ExStyleOf(border), kFormClass, caption.c_str(), StyleOf(border), 0, 0, 0, 0, nullptr, nullptr,
-                         GetModuleHandleW(nullptr), this))
+    if (!CreateWindowExW(ExStyleOf(border), kFormClass, caption.c_str(), StyleOf(border), 0, 0, 0, 0,
+                         owner ? owner->Handle() : nullptr, nullptr, GetModuleHandleW(nullptr), this))
         RaiseLastIoError(ERROR_INVALID_WINDOW_HANDLE);
     // The scale of the monitor the window is on.
     dpi_ = DpiOf(hwnd_);
@@ -103,16 +103,26 @@ LRESULT CALLBACK Form::Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 }
 
 LRESULT Form::Handle(UINT msg, WPARAM wp, LPARAM lp) {
+    if (OnMessage) {
+        LRESULT result = 0;
+        if (OnMessage(msg, wp, lp, result)) return result;
+    }
     switch (msg) {
         case WM_COMMAND: {
             HWND ctl = reinterpret_cast<HWND>(lp);
             if (ctl) {
                 if (Control* c = ChildOf(ctl)) c->OnCommand(HIWORD(wp));
+            } else if (HIWORD(wp) == 0 && LOWORD(wp) == IDCANCEL && OnEscape) {
+                OnEscape();
             } else if (HIWORD(wp) == 0 && menu_) {
                 menu_->Dispatch(LOWORD(wp));
             }
             return 0;
         }
+        case WM_QUERYENDSESSION: return TRUE;
+        case WM_ENDSESSION:
+            if (wp && OnEndSession) OnEndSession();
+            return 0;
         case WM_DRAWITEM: {
             auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
             if (Control* c = ChildOf(item->hwndItem))

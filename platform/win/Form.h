@@ -23,7 +23,8 @@ enum class BorderStyle {
 
 class Form : public Container, public ControlHost {
 public:
-    Form(const std::wstring& caption, int clientWidth, int clientHeight, BorderStyle border);
+    // An `owner` keeps the form above it and takes it along when minimised.
+    Form(const std::wstring& caption, int clientWidth, int clientHeight, BorderStyle border, Form* owner = nullptr);
     virtual ~Form();
     Form(const Form&) = delete;
     Form& operator=(const Form&) = delete;
@@ -58,6 +59,12 @@ public:
     std::function<void()> OnPaint;
     // A volume (a drive) came or went.
     std::function<void()> OnDrivesChange;
+    // Esc, as the dialog keys give it.
+    std::function<void()> OnEscape;
+    // The system's session ends: the process goes once this returns.
+    std::function<void()> OnEndSession;
+    // Any message, before the form's own handling: true when handled, with `result`.
+    std::function<bool(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result)> OnMessage;
 
     void SetMenu(MainMenu& menu);
 

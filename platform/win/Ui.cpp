@@ -43,8 +43,8 @@ std::wstring ErrorBoxText(const std::exception& e) {
     return text;
 }
 
-void ShowException(const std::exception& e) {
-    MessageBoxW(GetActiveWindow(), ErrorBoxText(e).c_str(), UiTitle().c_str(), MB_OK | MB_ICONERROR);
+void ShowException(const std::exception& e, HWND owner) {
+    MessageBoxW(owner ? owner : GetActiveWindow(), ErrorBoxText(e).c_str(), UiTitle().c_str(), MB_OK | MB_ICONERROR);
 }
 
 void HandleException(std::exception_ptr e) {

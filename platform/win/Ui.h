@@ -27,8 +27,9 @@ std::wstring ExceptionMessage(const std::exception& e);
 // All the error box says of `e`: the message with its full stop, then its details.
 std::wstring ErrorBoxText(const std::exception& e);
 
-// The error box: caption UiTitle(), error icon, one OK button.
-void ShowException(const std::exception& e);
+// The error box: caption UiTitle(), error icon, one OK button; owned by `owner`, or by
+// the active window of this thread when none is given.
+void ShowException(const std::exception& e, HWND owner = nullptr);
 
 // Called at every window-procedure boundary for what escaped a handler: the error
 // box shows it, and the program goes on.

@@ -1,0 +1,258 @@
+// A run on a thread of its own, seen through the main window: the window stays the
+// user's to look at but takes no input, a long run shows its window and can be
+// stopped, and an error or the window's close ends it cleanly.
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include <atomic>
+
+#include "core/Options.h"
+#include "platform/win/Application.h"
+#include "tests/ProgramFixture.h"
+#include "tests/Reference.h"
+#include "tests/TestProcess.h"
+#include "ui/Unit1.h"
+#include "ui/Unit2.h"
+#include "ui/Unit3.h"
+
+using plat::Application;
+using vrnl::Form1;
+using vrnl::Options;
+
+namespace {
+
+const std::string kText = "a\r\n\r\n#b\r\n";
+const std::string kDoubled = "#a\r\na\r\n\r\n#b\r\n";
+
+// Holds the run's thread at file `file` once `bytes` of it have been read (0: as the
+// file starts), until released or asked to stop. The test waits on that state instead
+// of hoping that a run is long enough.
+class Hold {
+public:
+    Hold(std::size_t file, std::uint64_t bytes) : file_(file), bytes_(bytes) {
+        event_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    }
+    ~Hold() { CloseHandle(event_); }
+    vrnl::BatchJob::FillHook Hook() {
+        return [this](std::size_t k, std::uint64_t read, const std::atomic<bool>& cancel) {
+            if (k != file_ || read < bytes_ || passed_) return;
+            holding = true;
+            while (!cancel && WaitForSingleObject(event_, 5) == WAIT_TIMEOUT) {
+            }
+            passed_ = true;
+            holding = false;
+        };
+    }
+    void Release() { SetEvent(event_); }
+    std::atomic<bool> holding{false};
+
+private:
+    std::size_t file_;
+    std::uint64_t bytes_;
+    HANDLE event_;
+    std::atomic<bool> passed_{false};
+};
+
+class RunTest : public test::ProgramFixture {
+protected:
+    void SetUp() override {
+        test::ProgramFixture::SetUp();
+        for (const wchar_t* n : {L"a.txt", L"b.txt", L"c.txt"}) test::WriteBytes(n, kText);
+    }
+    void StartHeld(Hold& hold) {
+        Start();
+        Options.ConfirmRun = 0;
+        Form1->RunFillHook = hold.Hook();
+        // The progress window, as the test looks at it: every time it is shown.
+        SetWindowSubclass(Progress(), CountShows, 1, reinterpret_cast<DWORD_PTR>(&shows));
+    }
+    static HWND Progress() { return Form1->ProgressForm()->Handle(); }
+    void Select(std::initializer_list<const wchar_t*> names) {
+        for (int i = 0; i < Form1->FileListBox1->Count(); ++i)
+            for (const wchar_t* n : names)
+                if (Form1->FileListBox1->ItemText(i) == n) Form1->FileListBox1->SetSelected(i, true);
+    }
+    static void Click() { SendMessageW(Form1->BitBtn1->Handle(), BM_CLICK, 0, 0); }
+    static bool Ended() { return !Form1->Running(); }
+    static LRESULT CALLBACK CountShows(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR counter) {
+        if (msg == WM_SHOWWINDOW && wp) ++*reinterpret_cast<int*>(counter);
+        return DefSubclassProc(hwnd, msg, wp, lp);
+    }
+    std::vector<std::wstring> TempFiles() {
+        std::vector<std::wstring> temps;
+        for (const auto& n : test::ListFiles(Dir()))
+            if (n.size() > 4 && n.substr(n.size() - 4) == L".tmp") temps.push_back(n);
+        return temps;
+    }
+    int shows = 0;
+};
+
+TEST_F(RunTest, AShortRunShowsNoWindowAndEndsAsBefore) {
+    Hold none(99, 0);
+    StartHeld(none);
+    Select({L"a.txt", L"c.txt"});
+    Click();
+    // No message handled yet, so neither the timer nor the end: wait for the run's
+    // thread itself, then let the window hear of its end, which comes before any timer.
+    ASSERT_TRUE(test::WaitFor([] { return Form1->RunThreadDone(); }, 20000));
+    ASSERT_TRUE(test::WaitUntil(Ended));
+    EXPECT_EQ(shows, 0) << "a run that ends sooner shows nothing";
+    EXPECT_EQ(test::ReadBytes(L"a.txt"), kDoubled);
+    EXPECT_EQ(test::ReadBytes(L"c.txt"), kDoubled);
+    EXPECT_TRUE(IsWindowEnabled(Form1->Handle()));
+    EXPECT_TRUE(Form1->BitBtn1->Focused()) << "the focus is back on the button";
+}
+
+TEST_F(RunTest, ALongRunShowsItsWindowAfterTheDelayAndTakesNoInput) {
+    Hold hold(0, 1);
+    StartHeld(hold);
+    Select({L"a.txt", L"b.txt"});
+    Click();
+    EXPECT_FALSE(IsWindowEnabled(Form1->Handle())) << "the main window takes no input while the run goes on";
+    EXPECT_EQ(shows, 0) << "not at once";
+    ASSERT_TRUE(test::WaitUntil([&] { return hold.holding && IsWindowVisible(Progress()); }, 20000));
+    vrnl::TForm3& w = *Form1->ProgressForm();
+    EXPECT_EQ(test::WindowText(Progress()), L"Дублирование строк");
+    EXPECT_EQ(GetWindow(Progress(), GW_OWNER), Form1->Handle()) << "owned by the main window";
+    EXPECT_EQ(w.Label1->Text(), Dir() + L"a.txt");
+    EXPECT_EQ(w.Label2->Text(), L"файл 1 из 2");
+    EXPECT_EQ(w.Button1->Text(), L"Отмена");
+    EXPECT_TRUE(IsWindowEnabled(Progress()));
+
+    // A second press, as a queued click would make it: nothing starts.
+    Click();
+    EXPECT_TRUE(Form1->Running());
+    hold.Release();
+    ASSERT_TRUE(test::WaitUntil(Ended, 20000));
+    EXPECT_FALSE(IsWindowVisible(Progress()));
+    EXPECT_TRUE(IsWindowEnabled(Form1->Handle()));
+    EXPECT_EQ(test::ReadBytes(L"a.txt"), kDoubled) << "doubled once";
+    EXPECT_EQ(test::ReadBytes(L"b.txt"), kDoubled);
+    EXPECT_EQ(SendMessageW(Form1->FileListBox1->Handle(), LB_GETSELCOUNT, 0, 0), 0) << "both done, so deselected";
+}
+
+TEST_F(RunTest, AClickOnTheDisabledWindowStartsNothing) {
+    Hold hold(0, 1);
+    StartHeld(hold);
+    Select({L"a.txt"});
+    ASSERT_TRUE(test::WaitUntil([] { return GetForegroundWindow() == Form1->Handle(); }));
+    Click();
+    ASSERT_TRUE(test::WaitUntil([&] { return hold.holding.load(); }, 20000));
+    // A real click on the button while the run goes on.
+    RECT r;
+    GetWindowRect(Form1->BitBtn1->Handle(), &r);
+    SetCursorPos((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    INPUT in[2]{};
+    in[0].type = in[1].type = INPUT_MOUSE;
+    in[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    in[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    SendInput(2, in, sizeof(INPUT));
+    // Handled (and dropped) once this thread's queue holds no mouse button message.
+    ASSERT_TRUE(test::WaitUntil([] { return HIWORD(GetQueueStatus(QS_MOUSEBUTTON)) == 0; }));
+    test::Pump();
+    hold.Release();
+    ASSERT_TRUE(test::WaitUntil(Ended, 20000));
+    test::Pump();
+    EXPECT_FALSE(Form1->Running()) << "the click started no second run";
+    EXPECT_EQ(test::ReadBytes(L"a.txt"), kDoubled) << "doubled once";
+}
+
+// Stopping at several moments, by each of the three ways: the file in hand stays as it
+// was and its temporary file goes; the files before it are done, those after it untouched.
+struct CancelCase {
+    const char* name;
+    std::size_t file;      // held at this file (of a.txt, big.txt, c.txt)
+    std::uint64_t bytes;   // once this much of it is read (0: as it starts)
+    int how;               // 0: the button, 1: Esc, 2: closing the window
+    std::vector<bool> doubled;
+};
+
+class RunCancelTest : public RunTest, public ::testing::WithParamInterface<CancelCase> {};
+
+TEST_P(RunCancelTest, TheFileInHandStaysAsItWas) {
+    const CancelCase& c = GetParam();
+    std::string big;
+    while (big.size() < 3 * 1024 * 1024) big += "a line of a big file\r\n";
+    test::WriteBytes(L"big.txt", big);
+    const std::string before[] = {kText, big, kText};
+    Hold hold(c.file, c.bytes);
+    StartHeld(hold);
+    Select({L"a.txt", L"big.txt", L"c.txt"});
+    Click();
+    ASSERT_TRUE(test::WaitUntil([&] { return hold.holding && IsWindowVisible(Progress()); }, 20000));
+    vrnl::TForm3& w = *Form1->ProgressForm();
+    // Held as a file starts, the window still shows the one before it.
+    const std::size_t shown = c.bytes == 0 && c.file > 0 ? c.file : c.file + 1;
+    EXPECT_EQ(w.Label2->Text(), vrnl::FileNumberText(shown, 3));
+    if (c.file == 1 && c.bytes > 0) {
+        EXPECT_GT(w.ProgressBar1->Position(), 0) << "the bar has moved within the big file";
+    }
+    if (c.how == 0) SendMessageW(w.Button1->Handle(), BM_CLICK, 0, 0);
+    if (c.how == 1) test::PressKey(w.Button1->Handle(), VK_ESCAPE);
+    if (c.how == 2) PostMessageW(Progress(), WM_CLOSE, 0, 0);
+    ASSERT_TRUE(test::WaitUntil(Ended, 20000));
+    const wchar_t* names[] = {L"a.txt", L"big.txt", L"c.txt"};
+    for (int i = 0; i < 3; ++i) {
+        const std::string doubled = i == 1 ? test::ReferenceDoubled(big, true, true) : kDoubled;
+        EXPECT_EQ(test::ReadBytes(names[i]) == doubled, c.doubled[i]) << test::Narrow(names[i]);
+        if (!c.doubled[i]) {
+            EXPECT_EQ(test::ReadBytes(names[i]), before[i]) << test::Narrow(names[i]);
+        }
+    }
+    EXPECT_TRUE(TempFiles().empty());
+    EXPECT_FALSE(IsWindowVisible(Progress()));
+    EXPECT_TRUE(IsWindowEnabled(Form1->Handle()));
+    EXPECT_TRUE(test::VisibleBoxes().empty()) << "nothing reports the end";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Run, RunCancelTest,
+    ::testing::Values(CancelCase{"FirstFileByTheButton", 0, 1, 0, {false, false, false}},
+                      CancelCase{"MiddleOfABigFileByTheButton", 1, 1024 * 1024, 0, {true, false, false}},
+                      CancelCase{"MiddleOfABigFileByEsc", 1, 1024 * 1024, 1, {true, false, false}},
+                      CancelCase{"MiddleOfABigFileByClosingTheWindow", 1, 1024 * 1024, 2, {true, false, false}},
+                      CancelCase{"BetweenFiles", 2, 0, 0, {true, true, false}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(RunTest, AnErrorEndsTheRunWithTheBoxOwnedByTheMainWindow) {
+    Hold none(99, 0);
+    StartHeld(none);
+    Select({L"a.txt", L"b.txt", L"c.txt"});
+    test::HeldFile editor(Dir() + L"b.txt", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE);
+    test::BoxWatcher watcher(test::Answer::Enter);
+    Click();
+    ASSERT_TRUE(test::WaitUntil([&] { return watcher.boxes > 0 && Ended(); }, 20000));
+    EXPECT_EQ(watcher.seen.caption, L"Varnel 1.0");
+    EXPECT_EQ(watcher.seen.owner, Form1->Handle());
+    EXPECT_EQ(watcher.seen.texts,
+              (std::vector<std::wstring>{L"I/O error 32.\n" + Dir() + L"b.txt\nОбработано файлов: 1 из 3"}));
+    EXPECT_EQ(test::ReadBytes(L"a.txt"), kDoubled);
+    EXPECT_EQ(test::ReadBytes(L"c.txt"), kText);
+    EXPECT_TRUE(IsWindowEnabled(Form1->Handle()));
+    EXPECT_TRUE(TempFiles().empty());
+}
+
+TEST_F(RunTest, ClosingTheMainWindowDuringARunStopsItThenClosesAsEver) {
+    for (const bool endOfSession : {false, true}) {
+        Hold hold(0, 1);
+        StartHeld(hold);
+        Select({L"a.txt"});
+        Click();
+        ASSERT_TRUE(test::WaitUntil([&] { return hold.holding.load(); }, 20000));
+        if (endOfSession) {
+            SendMessageW(Form1->Handle(), WM_ENDSESSION, TRUE, 0);
+            EXPECT_FALSE(Form1->Running());
+        } else {
+            PostMessageW(Form1->Handle(), WM_CLOSE, 0, 0);
+            ASSERT_TRUE(test::WaitUntil([] { return Application.Terminated(); }, 20000));
+        }
+        EXPECT_EQ(test::ReadBytes(L"a.txt"), kText) << "the file in hand as it was";
+        EXPECT_TRUE(TempFiles().empty());
+        EXPECT_EQ(test::ReadBytes(settings).substr(0, 3), "1\r\n") << "the settings saved";
+        Application.DestroyForms();
+        DeleteFileW(settings.c_str());
+    }
+}
+
+}  // namespace
