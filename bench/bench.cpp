@@ -192,12 +192,59 @@ void MeasureThroughput(const std::wstring& input, const std::wstring& sibling, c
     DeleteFileW(L"inplace.txt");
 }
 
+// A copy of `input` as "inplace.txt", on the disk before the clock starts.
+void FreshCopy(const std::wstring& input) {
+    CopyFileW(input.c_str(), L"inplace.txt", FALSE);
+    HANDLE h = CreateFileW(L"inplace.txt", GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    FlushFileBuffers(h);
+    CloseHandle(h);
+}
+
+// In place, as the window runs it: on a thread of its own, its news posted to this
+// thread and read here, beside DoubleFile called here. Best of three each.
+void MeasureRunCost(const std::wstring& input) {
+    vrnl::Options.ToSource = 1;
+    double plain = 1e9, job = 1e9;
+    const DWORD self = GetCurrentThreadId();
+    MSG msg;
+    PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE);  // this thread's queue, before the job posts to it
+    int news = 0;
+    for (int round = 0; round < 3; ++round) {
+        FreshCopy(input);
+        double t0 = Now();
+        vrnl::DoubleFile(L"inplace.txt");
+        plain = std::min(plain, Now() - t0);
+
+        FreshCopy(input);
+        vrnl::RunSnapshot run;
+        run.indices = {0};
+        run.names = {L"inplace.txt"};
+        run.sizes = {FileSize(L"inplace.txt")};
+        run.options = vrnl::Options;
+        t0 = Now();
+        vrnl::BatchJob batch(run, [self] { PostThreadMessageW(self, WM_APP, 0, 0); });
+        bool finished = false;
+        while (!finished && GetMessageW(&msg, nullptr, 0, 0) > 0) {
+            if (msg.message != WM_APP) continue;
+            finished = batch.Read().finished;
+            ++news;
+        }
+        batch.Wait();
+        job = std::min(job, Now() - t0);
+    }
+    Report("run_plain_s", plain);
+    Report("run_job_s", job);
+    Report("run_news", news / 3.0);
+    DeleteFileW(L"inplace.txt");
+}
+
 int Throughput(const std::wstring& dir) {
     SetCurrentDirectoryW(dir.c_str());
     vrnl::SetDefaultOptions();
     constexpr std::uint64_t kInputBytes = 256ull << 20;
     Generate(L"input.txt", kInputBytes, 1);
     MeasureThroughput(L"input.txt", L"input.vnl", "");
+    MeasureRunCost(L"input.txt");
     Widen(L"input.txt", L"input16.txt");
     MeasureThroughput(L"input16.txt", L"input16.vnl", "u16_");
     DeleteFileW(L"input16.txt");
