@@ -10,6 +10,7 @@
 #include <functional>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 #include "tests/TestFolder.h"
 #include "tests/TestProcess.h"
@@ -574,6 +575,36 @@ TEST_F(EndToEndTest, ALongRunCanBeWatchedAndStopped) {
     PostMessageW(app.main, WM_CLOSE, 0, 0);
     ASSERT_TRUE(app.Ended());
     DeleteFileW(big.c_str());
+}
+
+// ---- What the file says of itself ------------------------------------------------------
+
+// What Windows shows in the file's properties: the version resource.
+TEST_F(EndToEndTest, TheProgramFileSaysWhatItIs) {
+    DWORD ignored = 0;
+    const DWORD size = GetFileVersionInfoSizeW(exe.c_str(), &ignored);
+    ASSERT_GT(size, 0u);
+    std::vector<char> info(size);
+    ASSERT_TRUE(GetFileVersionInfoW(exe.c_str(), 0, size, info.data()));
+    VS_FIXEDFILEINFO* fixed = nullptr;
+    UINT length = 0;
+    ASSERT_TRUE(VerQueryValueW(info.data(), L"\\", reinterpret_cast<void**>(&fixed), &length));
+    EXPECT_EQ(fixed->dwFileVersionMS, 0x00010000u) << "1.0";
+    EXPECT_EQ(fixed->dwFileVersionLS, 0u) << ".0.0";
+    EXPECT_EQ(fixed->dwProductVersionMS, 0x00010000u);
+    const auto text = [&](const wchar_t* key) {
+        wchar_t* value = nullptr;
+        UINT n = 0;
+        const std::wstring path = std::wstring(L"\\StringFileInfo\\041904E3\\") + key;
+        return VerQueryValueW(info.data(), path.c_str(), reinterpret_cast<void**>(&value), &n) && value
+                   ? std::wstring(value)
+                   : std::wstring();
+    };
+    EXPECT_EQ(text(L"ProductName"), L"Varnel");
+    EXPECT_EQ(text(L"FileVersion"), L"1.0.0.0");
+    EXPECT_EQ(text(L"ProductVersion"), L"1.0.0.0");
+    EXPECT_EQ(text(L"FileDescription"), L"Varnel: дублирование строк текстовых файлов");
+    EXPECT_EQ(text(L"LegalCopyright"), L"© 2026 Разработчики Varnel");
 }
 
 }  // namespace
