@@ -13,15 +13,13 @@ inline bool IsOn(Flag f) { return f == 1; }
 inline Flag ToFlag(bool on) { return on ? 1 : 0; }
 
 // A counted string with room for three characters: every assignment keeps at most
-// the first three characters of the value, and checks nothing else.
+// the first three characters (UTF-16 units) of the value, never half of a character
+// made of two, and checks nothing else.
 class ShortString3 {
 public:
     ShortString3() = default;
     ShortString3(std::wstring_view s) { *this = s; }
-    ShortString3& operator=(std::wstring_view s) {
-        value_.assign(s.substr(0, kCapacity));
-        return *this;
-    }
+    ShortString3& operator=(std::wstring_view s);
     const std::wstring& str() const { return value_; }
     bool empty() const { return value_.empty(); }
     friend bool operator==(const ShortString3& a, std::wstring_view b) { return a.value_ == b; }

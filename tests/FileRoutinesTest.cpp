@@ -2,7 +2,9 @@
 
 #include <windows.h>
 
+#include "platform/io/Encoding.h"
 #include "platform/io/FileUtil.h"
+#include "platform/io/IoError.h"
 #include "tests/TestFolder.h"
 
 namespace {
@@ -24,6 +26,12 @@ TEST(FileRoutines, ChangeFileExtLooksAtTheLastDotBackslashOrColon) {
         {L"", L".vnl"},
     };
     for (const auto& c : cases) EXPECT_EQ(plat::ChangeFileExt(c.name, L".vnl"), c.expected) << test::Narrow(c.name);
+}
+
+TEST(FileRoutines, AConversionTheSystemRefusesRaises) {
+    EXPECT_THROW(plat::ToCodePage(54321, L"vnl"), plat::EInOutError) << "no such code page";
+    EXPECT_EQ(plat::ToCodePage(CP_UTF8, L"Ё"), "\xD0\x81");
+    EXPECT_EQ(plat::ToCodePage(CP_UTF8, L""), "");
 }
 
 TEST(FileRoutines, ExtractFilePathKeepsTheSeparator) {

@@ -517,12 +517,20 @@ TEST_F(ProgramTest, AFolderOnViewThatGoesIsReportedOnceAndTheBrowserMovesUp) {
     ASSERT_EQ(Form1->DirectoryListBox1->Directory(), Here() + L"\\sub");
     SetCurrentDirectoryW(Dir().c_str());
     RemoveDirectoryW(L"sub");
+    // In the background, as a repaint finds it when another program is in front: the
+    // box is still the main window's, which takes no input while it is shown.
+    HWND other = CreateWindowExW(0, L"STATIC", L"another program", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr,
+                                 nullptr, nullptr, nullptr);
+    SetForegroundWindow(other);
     test::BoxWatcher watcher(test::Answer::Enter);
     RedrawWindow(Form1->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
     test::WaitUntil([&] { return watcher.boxes > 0; }, 2000);
     RedrawWindow(Form1->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
     test::Pump();
+    DestroyWindow(other);
     EXPECT_EQ(watcher.boxes, 1);
+    EXPECT_EQ(watcher.seen.owner, Form1->Handle());
+    EXPECT_FALSE(watcher.seen.ownerEnabled);
     EXPECT_EQ(Form1->DirectoryListBox1->Directory(), Here());
     EXPECT_EQ(Form1->FileListBox1->Directory(), Here());
     ASSERT_EQ(Form1->FileListBox1->Count(), 1);

@@ -95,6 +95,26 @@ INSTANTIATE_TEST_SUITE_P(
         LoadCase{"DotsAndSpacesAreNames", "0\r\n0\r\n0\r\n0\r\n0\r\na.b\r\n", {{0, 0, 0, 0, 0}, L"a.b", L""}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST(Settings, TheExtensionKeepsThreeUnitsAndNeverHalfACharacter) {
+    const struct {
+        std::wstring assigned;
+        std::wstring kept;
+    } cases[] = {
+        {L"vnl", L"vnl"},
+        {L"backup", L"bac"},
+        {L"", L""},
+        {L"ab\U0001F600", L"ab"},  // the emoji's two units do not fit the third place
+        {L"a\U0001F600", L"a\U0001F600"},
+        {L"\U0001F600xy", L"\U0001F600x"},
+        {L"abc\U0001F600", L"abc"},
+    };
+    for (const auto& c : cases) {
+        vrnl::ShortString3 s;
+        s = c.assigned;
+        EXPECT_EQ(s.str(), c.kept) << test::Narrow(c.assigned);
+    }
+}
+
 TEST_F(SettingsTest, NoFileGivesTheDefaultsAndSaysSo) {
     EXPECT_FALSE(vrnl::LoadSettings(path));
     ExpectOptions({{1, 1, 1, 1, 1}, L"vnl", L""});

@@ -78,6 +78,7 @@ void BoxWatcher::Check() {
             seen.caption = WindowText(box);
             GetWindowRect(box, &seen.frame);
             seen.owner = GetWindow(box, GW_OWNER);
+            seen.ownerEnabled = seen.owner && IsWindowEnabled(seen.owner);
             LRESULT def = SendMessageW(box, DM_GETDEFID, 0, 0);
             if (HIWORD(def) == DC_HASDEFID) seen.defaultId = LOWORD(def);
             for (HWND c = GetWindow(box, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {

@@ -41,6 +41,7 @@ struct BoxSeen {
     int defaultId = 0;
     RECT frame{};
     HWND owner = nullptr;
+    bool ownerEnabled = true;  // while the box is shown
 };
 
 enum class Answer { Enter, Escape, CloseButton, ClickSecond };

@@ -58,7 +58,7 @@ TEST_F(BoxesTest, TheConfirmationShowsItsEnglishTextsAndAnswers) {
     };
     for (const auto& c : cases) {
         test::BoxWatcher watcher(c.answer);
-        EXPECT_EQ(plat::ConfirmDlg(L"Дублировать строки в 3 файлах ?"), c.expected);
+        EXPECT_EQ(plat::ConfirmDlg(L"Дублировать строки в 3 файлах ?", nullptr), c.expected);
         ASSERT_TRUE(watcher.seen.shown);
         EXPECT_EQ(watcher.seen.caption, L"Confirm");
         EXPECT_EQ(watcher.seen.texts, (std::vector<std::wstring>{L"Дублировать строки в 3 файлах ?"}));
@@ -79,9 +79,9 @@ TEST_F(BoxesTest, TheBoxesAreLaidOutAtTheDisplayScale) {
     for (int kind = 0; kind < 2; ++kind) {
         test::BoxWatcher watcher(test::Answer::Enter);
         if (kind == 0)
-            plat::ConfirmDlg(L"Дублировать строки в 3 файлах ?");
+            plat::ConfirmDlg(L"Дублировать строки в 3 файлах ?", nullptr);
         else
-            plat::ShowMessage(L"Вспомогательная утилита");
+            plat::ShowMessage(L"Вспомогательная утилита", nullptr);
         ASSERT_TRUE(watcher.seen.shown);
         EXPECT_EQ(watcher.seen.textFontHeight, plat::Scale(-11, dpi));
         ASSERT_FALSE(watcher.seen.buttonSizes.empty());
@@ -95,7 +95,7 @@ TEST_F(BoxesTest, TheBoxesAreLaidOutAtTheDisplayScale) {
 TEST_F(BoxesTest, TheSimpleBoxHasTheTitleOneOkAndNoIcon) {
     for (test::Answer answer : {test::Answer::Enter, test::Answer::Escape}) {
         test::BoxWatcher watcher(answer);
-        plat::ShowMessage(L"      Вспомогательная утилита");
+        plat::ShowMessage(L"      Вспомогательная утилита", nullptr);
         ASSERT_TRUE(watcher.seen.shown);
         EXPECT_EQ(watcher.seen.caption, L"Varnel 1.0");
         EXPECT_EQ(watcher.seen.buttons, (std::vector<std::wstring>{L"OK"}));
@@ -108,7 +108,7 @@ TEST_F(BoxesTest, TheSimpleBoxWrapsAtHalfTheScreen) {
     std::wstring longText;
     for (int i = 0; i < 60; ++i) longText += L"слово ";
     test::BoxWatcher watcher(test::Answer::Enter);
-    plat::ShowMessage(longText);
+    plat::ShowMessage(longText, nullptr);
     ASSERT_TRUE(watcher.seen.shown);
     const RECT& f = watcher.seen.frame;
     EXPECT_LE(f.right - f.left, GetSystemMetrics(SM_CXSCREEN) / 2 + 60);
@@ -162,6 +162,8 @@ TEST_F(ErrorBoxTest, AnExceptionLeavingAHandlerIsShownAndTheProgramGoesOn) {
         EXPECT_EQ(watcher.seen.texts, (std::vector<std::wstring>{L"File not found."}));
         EXPECT_EQ(watcher.seen.buttons, (std::vector<std::wstring>{L"OK"}));
         EXPECT_TRUE(watcher.seen.hasIcon);
+        EXPECT_EQ(watcher.seen.owner, form.Handle()) << "owned by the window whose handler raised it";
+        EXPECT_FALSE(watcher.seen.ownerEnabled) << "which takes no input meanwhile";
     }
     EXPECT_EQ(runs, 1);
     EXPECT_TRUE(IsWindowEnabled(form.Handle()));
@@ -174,6 +176,15 @@ TEST_F(ErrorBoxTest, AnExceptionLeavingAHandlerIsShownAndTheProgramGoesOn) {
 // ---- Forms and controls ---------------------------------------------------------------
 
 using FormTest = test::UiTest;
+
+TEST_F(FormTest, HandlingWaitingMessagesPassesAQuitOn) {
+    PostQuitMessage(3);
+    Application.ProcessMessages();
+    EXPECT_TRUE(Application.Terminated());
+    MSG msg;
+    ASSERT_TRUE(PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) << "the quit is there for the loop it is meant for";
+    EXPECT_EQ(msg.wParam, 3u);
+}
 
 TEST_F(FormTest, ClientSizeCentringAndPlaceKept) {
     TestForm form(513, 330);

@@ -117,7 +117,7 @@ void TForm1::Options2Click() {
     if (OpenOptions) OpenOptions();
 }
 
-void TForm1::AboutItemClick() { plat::ShowMessage(kAboutText); }
+void TForm1::AboutItemClick() { plat::ShowMessage(kAboutText, Handle()); }
 
 void TForm1::BitBtn1Click() {
     // A click that waited in the queue while a run went on starts nothing.
@@ -132,7 +132,7 @@ void TForm1::BitBtn1Click() {
     // Checked before the question: a run that would lose a file is not offered.
     if (!IsOn(run.options.ToSource)) CheckSiblingTargets(run.names, run.options);
     if (IsOn(run.options.ConfirmRun) &&
-        plat::ConfirmDlg(ConfirmQuestion(static_cast<int>(run.names.size()))) != plat::mrOk)
+        plat::ConfirmDlg(ConfirmQuestion(static_cast<int>(run.names.size())), Handle()) != plat::mrOk)
         return;
     StartRun(std::move(run), std::move(names));
 }

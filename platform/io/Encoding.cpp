@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include "platform/io/IoError.h"
+
 namespace plat {
 
 std::string ToCodePage(unsigned codePage, std::wstring_view text, bool* lossy) {
@@ -12,8 +14,11 @@ std::string ToCodePage(unsigned codePage, std::wstring_view text, bool* lossy) {
     BOOL* used = lossy ? &usedDefault : nullptr;
     const int size = static_cast<int>(text.size());
     int n = WideCharToMultiByte(codePage, flags, text.data(), size, nullptr, 0, nullptr, used);
+    // A conversion that fails must not pass for an empty text (a settings line lost).
+    if (n <= 0) RaiseLastIoError(ERROR_NO_UNICODE_TRANSLATION);
     std::string out(static_cast<std::size_t>(n), '\0');
-    WideCharToMultiByte(codePage, flags, text.data(), size, out.data(), n, nullptr, used);
+    if (WideCharToMultiByte(codePage, flags, text.data(), size, out.data(), n, nullptr, used) != n)
+        RaiseLastIoError(ERROR_NO_UNICODE_TRANSLATION);
     if (lossy) *lossy = usedDefault != FALSE;
     return out;
 }

@@ -8,7 +8,8 @@ namespace plat {
 
 // `text` in code page `codePage` (CP_ACP, CP_UTF8, ...). With `lossy`, characters the
 // code page cannot hold are not replaced by look-alikes, and *lossy tells whether any
-// was met (not available for UTF-8, which holds every character).
+// was met (not available for UTF-8, which holds every character). A conversion the
+// system refuses (a code page it does not have) raises EInOutError.
 std::string ToCodePage(unsigned codePage, std::wstring_view text, bool* lossy = nullptr);
 
 // `bytes` read in code page `codePage`. With `strict`, bytes that are not valid in it

@@ -2,11 +2,21 @@
 
 #include <windows.h>
 
-#include "platform/io/Encoding.h"
-
 namespace plat {
 
-Exception::Exception(std::wstring message) : message_(std::move(message)), utf8_(ToUtf8(message_)) {}
+namespace {
+// For what(): never raises, since an exception is being made.
+std::string Utf8Quietly(const std::wstring& text) {
+    const int size = static_cast<int>(text.size());
+    const int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), size, nullptr, 0, nullptr, nullptr);
+    if (n <= 0) return {};
+    std::string out(static_cast<std::size_t>(n), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), size, out.data(), n, nullptr, nullptr);
+    return out;
+}
+}  // namespace
+
+Exception::Exception(std::wstring message) : message_(std::move(message)), utf8_(Utf8Quietly(message_)) {}
 
 std::wstring IoErrorMessage(int code) {
     switch (code) {

@@ -197,7 +197,7 @@ private:
     HHOOK hook_ = nullptr;
 };
 
-int RunBox(const BoxDesign& design) {
+int RunBox(const BoxDesign& design, HWND owner) {
     const bool hasCancel =
         std::any_of(design.buttons.begin(), design.buttons.end(), [](const BoxButton& b) { return b.id == IDCANCEL; });
     DialogTemplate t(design.caption, static_cast<int>(design.buttons.size()) + 1 + (design.icon ? 1 : 0));
@@ -209,7 +209,8 @@ int RunBox(const BoxDesign& design) {
         first = false;
     }
     const HeldKeysFilter heldKeys;
-    INT_PTR r = DialogBoxIndirectParamW(GetModuleHandleW(nullptr), t.Get(), GetActiveWindow(), BoxProc,
+    INT_PTR r = DialogBoxIndirectParamW(GetModuleHandleW(nullptr), t.Get(), owner ? GetAncestor(owner, GA_ROOT) : nullptr,
+                                        BoxProc,
                                         reinterpret_cast<LPARAM>(&design));
     // With OK alone, Esc is OK as well.
     if (r == IDCANCEL && !hasCancel) r = IDOK;
@@ -218,14 +219,14 @@ int RunBox(const BoxDesign& design) {
 
 }  // namespace
 
-ModalResult ConfirmDlg(const std::wstring& text) {
+ModalResult ConfirmDlg(const std::wstring& text, HWND owner) {
     BoxDesign design{text, L"Confirm", IDI_QUESTION, {{IDOK, L"OK"}, {IDCANCEL, L"Cancel"}}};
-    return RunBox(design) == IDOK ? mrOk : mrCancel;
+    return RunBox(design, owner) == IDOK ? mrOk : mrCancel;
 }
 
-void ShowMessage(const std::wstring& text) {
+void ShowMessage(const std::wstring& text, HWND owner) {
     BoxDesign design{text, UiTitle(), nullptr, {{IDOK, L"OK"}}};
-    RunBox(design);
+    RunBox(design, owner);
 }
 
 }  // namespace plat

@@ -2,6 +2,8 @@
 // The modal boxes: the confirmation dialog and the simple message box. Both are real
 // dialog windows (class "#32770"), centred on the screen, in the form font.
 
+#include <windows.h>
+
 #include <string>
 
 namespace plat {
@@ -10,10 +12,11 @@ enum ModalResult { mrOk = 1, mrCancel = 2 };
 
 // Caption "Confirm", the question-mark icon, buttons "OK" (the default) and "Cancel"
 // in these English words on any system. Esc and the close button answer Cancel.
-ModalResult ConfirmDlg(const std::wstring& text);
+// `owner`, the window that asks, is disabled while the box is shown.
+ModalResult ConfirmDlg(const std::wstring& text, HWND owner);
 
 // Caption the application title, no icon, one "OK" that Enter and Esc both press; the
 // text wrapped at half the screen's width.
-void ShowMessage(const std::wstring& text);
+void ShowMessage(const std::wstring& text, HWND owner);
 
 }  // namespace plat

@@ -31,7 +31,7 @@ LRESULT CALLBACK DirectoryListBox::KeyProc(HWND hwnd, UINT msg, WPARAM wp, LPARA
         try {
             list->OpenItem(list->ItemIndex());
         } catch (...) {
-            HandleException(std::current_exception());
+            HandleException(std::current_exception(), hwnd);
         }
         return 0;
     }

@@ -97,7 +97,7 @@ LRESULT CALLBACK Form::Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     try {
         return self->Handle(msg, wp, lp);
     } catch (...) {
-        HandleException(std::current_exception());
+        HandleException(std::current_exception(), hwnd);
         return 0;
     }
 }
@@ -194,7 +194,7 @@ void Form::FinishCreate() {
     try {
         if (OnCreate) OnCreate();
     } catch (...) {
-        HandleException(std::current_exception());
+        HandleException(std::current_exception(), hwnd_);
     }
 }
 

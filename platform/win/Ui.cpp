@@ -44,16 +44,18 @@ std::wstring ErrorBoxText(const std::exception& e) {
 }
 
 void ShowException(const std::exception& e, HWND owner) {
-    MessageBoxW(owner ? owner : GetActiveWindow(), ErrorBoxText(e).c_str(), UiTitle().c_str(), MB_OK | MB_ICONERROR);
+    MessageBoxW(owner, ErrorBoxText(e).c_str(), UiTitle().c_str(), MB_OK | MB_ICONERROR);
 }
 
-void HandleException(std::exception_ptr e) {
+void HandleException(std::exception_ptr e, HWND window) {
+    // The top-level window: a box owned by a child would leave its form enabled.
+    const HWND owner = window ? GetAncestor(window, GA_ROOT) : nullptr;
     try {
         std::rethrow_exception(e);
     } catch (const std::exception& ex) {
-        ShowException(ex);
+        ShowException(ex, owner);
     } catch (...) {
-        ShowException(Exception(L"Unknown error"));
+        ShowException(Exception(L"Unknown error"), owner);
     }
 }
 

@@ -27,12 +27,12 @@ std::wstring ExceptionMessage(const std::exception& e);
 // All the error box says of `e`: the message with its full stop, then its details.
 std::wstring ErrorBoxText(const std::exception& e);
 
-// The error box: caption UiTitle(), error icon, one OK button; owned by `owner`, or by
-// the active window of this thread when none is given.
-void ShowException(const std::exception& e, HWND owner = nullptr);
+// The error box: caption UiTitle(), error icon, one OK button; owned by `owner`, the
+// window that raised it, which is disabled while the box is shown.
+void ShowException(const std::exception& e, HWND owner);
 
-// Called at every window-procedure boundary for what escaped a handler: the error
-// box shows it, and the program goes on.
-void HandleException(std::exception_ptr e);
+// Called at every window-procedure boundary for what escaped a handler of `window`'s:
+// the error box shows it, owned by the window's form, and the program goes on.
+void HandleException(std::exception_ptr e, HWND window);
 
 }  // namespace plat
