@@ -477,6 +477,32 @@ TEST_F(ProgramDrivesTest, TheDriveOnViewLeavingSendsTheListsToTheFirstDrive) {
     EXPECT_EQ(Form1->FileListBox1->Directory()[0], first);
 }
 
+// Drive R: of the test session points at nothing: a drive whose medium is out. Wine
+// lists no such drive, so the test lists it.
+TEST_F(ProgramDrivesTest, ADriveThatIsNotReadyIsReportedAndTheBoxGoesBack) {
+    drives |= 1u << (L'R' - L'A');
+    Start();
+    int r = -1;
+    for (int i = 0; i < Form1->DriveComboBox1->Count(); ++i)
+        if (Form1->DriveComboBox1->ItemText(i)[0] == L'R') r = i;
+    ASSERT_GE(r, 0) << "drive R: of the test session (not ready)";
+    const std::wstring shown = Form1->DriveComboBox1->ItemText(Form1->DriveComboBox1->ItemIndex());
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        test::BoxWatcher watcher(test::Answer::Enter);
+        // The user's choice, as the drop-down tells its form of it.
+        HWND box = Form1->DriveComboBox1->Handle();
+        SendMessageW(box, CB_SETCURSEL, static_cast<WPARAM>(r), 0);
+        SendMessageW(Form1->Handle(), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(box), CBN_SELCHANGE),
+                     reinterpret_cast<LPARAM>(box));
+        EXPECT_EQ(watcher.boxes, 1) << "choosing it again tries again, attempt " << attempt;
+        EXPECT_EQ(watcher.seen.owner, Form1->Handle());
+        EXPECT_EQ(Form1->DriveComboBox1->Drive(), Here()[0]);
+        EXPECT_EQ(Form1->DriveComboBox1->ItemText(Form1->DriveComboBox1->ItemIndex()), shown);
+        EXPECT_EQ(Form1->FileListBox1->Directory(), Here());
+        EXPECT_EQ(Form1->DirectoryListBox1->Directory(), Here());
+    }
+}
+
 // ---- The browser's handlers ---------------------------------------------------------
 
 TEST_F(ProgramTest, MovingTheHighlightReReadsTheFileListAndOpeningMovesIt) {

@@ -199,8 +199,16 @@ void TForm1::StopRun() {
 }
 
 void TForm1::DriveComboBox1Change() {
-    FileListBox1->SetDrive(DriveComboBox1->Drive());
-    DirectoryListBox1->SetDrive(DriveComboBox1->Drive());
+    try {
+        FileListBox1->SetDrive(DriveComboBox1->Drive());
+        DirectoryListBox1->SetDrive(DriveComboBox1->Drive());
+    } catch (...) {
+        // A drive that is not ready: the box goes back to the drive the lists show, so
+        // that it says where they are and choosing the drive again tries again.
+        const std::wstring& shown = FileListBox1->Directory();
+        if (!shown.empty()) DriveComboBox1->ShowDrive(shown[0]);
+        throw;
+    }
 }
 
 void TForm1::FormDrivesChange() {

@@ -60,6 +60,12 @@ void DriveComboBox::Fill() {
 
 void DriveComboBox::Refresh() { Fill(); }
 
+void DriveComboBox::ShowDrive(wchar_t letter) {
+    drive_ = UpperChar(letter);
+    auto it = std::find(letters_.begin(), letters_.end(), drive_);
+    Select(it != letters_.end() ? static_cast<int>(it - letters_.begin()) : -1);
+}
+
 bool DriveComboBox::Lists(wchar_t letter) const {
     return std::find(letters_.begin(), letters_.end(), UpperChar(letter)) != letters_.end();
 }

@@ -16,6 +16,8 @@ public:
     // is still there.
     void Refresh();
     bool Lists(wchar_t letter) const;
+    // Shows that drive again without raising OnChange: the lists did not move.
+    void ShowDrive(wchar_t letter);
     // The first drive listed, or 0 when there is none.
     wchar_t FirstDrive() const { return letters_.empty() ? L'\0' : letters_.front(); }
     // Where the drives come from: the system's GetLogicalDrives, unless a test puts its
