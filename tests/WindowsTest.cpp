@@ -177,6 +177,28 @@ TEST_F(ErrorBoxTest, AnExceptionLeavingAHandlerIsShownAndTheProgramGoesOn) {
 
 using FormTest = test::UiTest;
 
+// The manifest asks for the common controls of version 6 (the test programs carry the
+// program's): the controls are drawn in the system's visual style on Windows.
+TEST_F(FormTest, TheCommonControlsAreThoseOfVersion6) {
+    TestForm form;
+    plat::Button button(form, L"Run", 8, 8, 100, 25);
+    // The library the button's class comes from: the one the manifest chose.
+    HMODULE comctl = nullptr;
+    ASSERT_TRUE(GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                                   reinterpret_cast<LPCWSTR>(GetClassLongPtrW(button.Handle(), GCLP_WNDPROC)), &comctl));
+    wchar_t path[MAX_PATH] = L"";
+    GetModuleFileNameW(comctl, path, MAX_PATH);
+    // Its own folder under WinSxS says which it is (Wine's copy of version 6 reports 5
+    // from DllGetVersion, so the folder is what tells).
+    std::wstring folder = path;
+    CharLowerBuffW(folder.data(), static_cast<DWORD>(folder.size()));
+    EXPECT_NE(folder.find(L"microsoft.windows.common-controls_6595b64144ccf1df_6.0."), std::wstring::npos)
+        << test::Narrow(path);
+    SIZE ideal{};
+    EXPECT_TRUE(SendMessageW(button.Handle(), BCM_GETIDEALSIZE, 0, reinterpret_cast<LPARAM>(&ideal)))
+        << "a message only the version-6 button knows";
+}
+
 TEST_F(FormTest, HandlingWaitingMessagesPassesAQuitOn) {
     PostQuitMessage(3);
     Application.ProcessMessages();
