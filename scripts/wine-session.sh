@@ -38,6 +38,11 @@ wine_session_start() {
   fi
   "$VRNL_WINE" wineboot -i >/dev/null 2>&1 </dev/null
   "$(dirname "${BASH_SOURCE[0]}")/wine-fonts" "$WINEPREFIX"
+  # Wine has no "Microsoft Sans Serif", the TrueType face the program asks for beyond
+  # 96 pixels per inch and off the Russian code page: its raster twin of the same
+  # design stands in for it, so that what is measured is the design's metrics.
+  "$VRNL_WINE" reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'Microsoft Sans Serif' /d 'MS Sans Serif' /f \
+    >/dev/null 2>&1 </dev/null
   # No window manager on a virtual display: Wine draws the frames itself, and windows
   # show and hide quickly.
   local managed=Y

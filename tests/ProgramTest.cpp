@@ -766,6 +766,11 @@ TEST_F(ProgramTest, EveryCaptionHasItsGlyphsOnANonRussianLocale) {
             if (ch >= L' ') text += ch;
         if (text.empty()) continue;
         ASSERT_NE(caption.font, nullptr) << Narrow(text);
+        // Each window asks for the face the rule gives, at the scaled height.
+        LOGFONTW lf{};
+        GetObjectW(caption.font, sizeof lf, &lf);
+        EXPECT_STREQ(lf.lfFaceName, plat::UiFontFace(Dpi(), GetACP())) << Narrow(text);
+        EXPECT_EQ(lf.lfHeight, Px(-11)) << Narrow(text);
         const plat::SelectedObject font(dc, caption.font);
         std::vector<WORD> glyphs(text.size());
         GetGlyphIndicesW(dc, text.c_str(), static_cast<int>(text.size()), glyphs.data(), GGI_MARK_NONEXISTING_GLYPHS);

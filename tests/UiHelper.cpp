@@ -98,6 +98,7 @@ void BoxWatcher::Check() {
                         LOGFONTW lf{};
                         GetObjectW(reinterpret_cast<HFONT>(SendMessageW(c, WM_GETFONT, 0, 0)), sizeof lf, &lf);
                         seen.textFontHeight = lf.lfHeight;
+                        seen.textFontFace = lf.lfFaceName;
                     }
                 }
             }

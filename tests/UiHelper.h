@@ -37,6 +37,7 @@ struct BoxSeen {
     std::vector<std::wstring> buttons;  // button captions, in order
     std::vector<SIZE> buttonSizes;      // in pixels, in the same order
     LONG textFontHeight = 0;            // of the static text's font
+    std::wstring textFontFace;
     bool hasIcon = false;
     int defaultId = 0;
     RECT frame{};

@@ -84,6 +84,7 @@ TEST_F(BoxesTest, TheBoxesAreLaidOutAtTheDisplayScale) {
             plat::ShowMessage(L"Вспомогательная утилита", nullptr);
         ASSERT_TRUE(watcher.seen.shown);
         EXPECT_EQ(watcher.seen.textFontHeight, plat::Scale(-11, dpi));
+        EXPECT_EQ(watcher.seen.textFontFace, plat::UiFontFace(dpi, GetACP()));
         ASSERT_FALSE(watcher.seen.buttonSizes.empty());
         for (const SIZE& b : watcher.seen.buttonSizes) {
             EXPECT_EQ(b.cx, plat::Scale(75, dpi));
@@ -347,12 +348,27 @@ TEST_F(FormTest, ClosingTheMainFormEndsTheLoopAndTerminateToo) {
     EXPECT_EQ(closes, 1) << "Terminate does not close the form";
 }
 
+// Which face, as a function of the scale and the code page: what Windows shows of a
+// raster face (its few sizes, no Cyrillic outside code page 1251) Wine does not.
+TEST(Form, TheFontFaceFollowsTheScaleAndTheCodePage) {
+    const struct {
+        unsigned dpi, codePage;
+        const wchar_t* face;
+    } cases[] = {
+        {96, 1251, L"MS Sans Serif"},         {96, 1252, L"Microsoft Sans Serif"},
+        {96, 932, L"Microsoft Sans Serif"},   {96, 65001, L"Microsoft Sans Serif"},
+        {120, 1251, L"Microsoft Sans Serif"}, {144, 1251, L"Microsoft Sans Serif"},
+        {192, 1251, L"Microsoft Sans Serif"}, {144, 1252, L"Microsoft Sans Serif"},
+    };
+    for (const auto& c : cases) EXPECT_STREQ(plat::UiFontFace(c.dpi, c.codePage), c.face) << c.dpi << " " << c.codePage;
+}
+
 TEST_F(FormTest, TheFormFontHasCyrillicOnANonRussianLocale) {
     LOGFONTW lf{};
     GetObjectW(plat::UiFont(), sizeof lf, &lf);
     EXPECT_EQ(lf.lfHeight, -11);
     EXPECT_EQ(lf.lfCharSet, RUSSIAN_CHARSET);
-    EXPECT_STREQ(lf.lfFaceName, L"MS Sans Serif");
+    EXPECT_STREQ(lf.lfFaceName, plat::UiFontFace(96, GetACP()));
 
     const std::wstring letters = L"АБВГДЕЁЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯабвгдеёжзийклмнопрстуфхцчшщъыьэюя№";
     HDC dc = GetDC(nullptr);

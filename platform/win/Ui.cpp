@@ -9,15 +9,19 @@
 
 namespace plat {
 
+const wchar_t* UiFontFace(unsigned dpi, unsigned ansiCodePage) {
+    return dpi == kDesignDpi && ansiCodePage == 1251 ? L"MS Sans Serif" : L"Microsoft Sans Serif";
+}
+
 HFONT UiFont(unsigned dpi) {
     static std::map<unsigned, UniqueFont> fonts;
     UniqueFont& font = fonts[dpi];
     // RUSSIAN_CHARSET makes the font mapper choose a face with Cyrillic glyphs on any
-    // locale; the face itself has them only on a Russian one.
+    // locale.
     if (!font)
         font.reset(CreateFontW(Scale(-11, dpi), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, RUSSIAN_CHARSET,
                                OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
-                               L"MS Sans Serif"));
+                               UiFontFace(dpi, GetACP())));
     return font.get();
 }
 

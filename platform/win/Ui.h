@@ -10,9 +10,16 @@
 
 namespace plat {
 
-// "MS Sans Serif", height -11 (8 points at 96 pixels per inch) scaled to `dpi`, with
-// Cyrillic glyphs whatever the system locale. Made on first use for each scale and
-// owned here for the life of the process.
+// The face of the form font: the designed raster "MS Sans Serif" where it serves exactly
+// (96 pixels per inch on a system whose ANSI code page is 1251, Cyrillic), its
+// TrueType twin "Microsoft Sans Serif" (the same design, Cyrillic on every Windows,
+// any height) everywhere else: a raster face has a few sizes only, and outside
+// Russian Windows no Cyrillic, and takes no part in font fallback.
+const wchar_t* UiFontFace(unsigned dpi, unsigned ansiCodePage);
+
+// The form font: UiFontFace at height -11 (8 points at 96 pixels per inch) scaled to
+// `dpi`, with the Russian character set. Made on first use for each scale and owned
+// here for the life of the process.
 HFONT UiFont(unsigned dpi = 96);
 
 // The caption of the error box and of the simple message box: the application title.
