@@ -712,14 +712,26 @@ TEST_F(ProgramTest, AMoveToAMonitorOfAnotherScaleLaysTheWindowOutAgain) {
     Start();
     // Up from a low scale, down from a high one: the window must fit the test's screen.
     const UINT to = Dpi() < 144 ? Dpi() * 3 / 2 : Dpi() * 2 / 3;
-    RECT suggested{40, 30, 40 + plat::Scale(530, to), 30 + plat::Scale(390, to)};
+    // First the system asks what size the window wants there (WM_GETDPISCALEDSIZE).
+    RECT before;
+    GetWindowRect(Form1->Handle(), &before);
+    SIZE wanted{};
+    ASSERT_TRUE(SendMessageW(Form1->Handle(), 0x02E4, to, reinterpret_cast<LPARAM>(&wanted)));
+    RECT frameThere{0, 0, 0, 0};
+    plat::AdjustWindowRectForDpi(frameThere, static_cast<DWORD>(GetWindowLongW(Form1->Handle(), GWL_STYLE)), true,
+                                 static_cast<DWORD>(GetWindowLongW(Form1->Handle(), GWL_EXSTYLE)), to);
+    EXPECT_EQ(wanted.cx - (frameThere.right - frameThere.left), plat::Scale(513, to)) << "the client, exactly scaled";
+    EXPECT_EQ(wanted.cy - (frameThere.bottom - frameThere.top), plat::Scale(330, to));
+    // Then it suggests a place (its own size, the frame scaled along, is not taken).
+    const RECT suggested{40, 30, 40 + MulDiv(before.right - before.left, static_cast<int>(to), static_cast<int>(Dpi())),
+                         30 + MulDiv(before.bottom - before.top, static_cast<int>(to), static_cast<int>(Dpi()))};
     SendMessageW(Form1->Handle(), WM_DPICHANGED, MAKEWPARAM(to, to), reinterpret_cast<LPARAM>(&suggested));
     RECT frame;
     GetWindowRect(Form1->Handle(), &frame);
     EXPECT_EQ(frame.left, suggested.left);
     EXPECT_EQ(frame.top, suggested.top);
-    EXPECT_EQ(frame.right - frame.left, suggested.right - suggested.left);
-    EXPECT_EQ(frame.bottom - frame.top, suggested.bottom - suggested.top);
+    EXPECT_EQ(frame.right - frame.left, wanted.cx);
+    EXPECT_EQ(frame.bottom - frame.top, wanted.cy);
     EXPECT_EQ(Form1->Dpi(), to);
     const struct {
         plat::Control* control;

@@ -200,6 +200,43 @@ TEST_F(FormTest, TheCommonControlsAreThoseOfVersion6) {
         << "a message only the version-6 button knows";
 }
 
+// Placement as a function of the monitors: Wine here has one screen, Windows often
+// several. A main window centres on the work area of its monitor, a dialog on its
+// main window, and either stays inside that monitor's work area.
+TEST(Form, APlaceStaysOnTheMonitorOfTheWindow) {
+    const RECT primary{0, 0, 1920, 1080};
+    const struct {
+        const char* name;
+        SIZE size;
+        RECT centre;  // the work area, or the main window for a dialog
+        RECT work;
+        POINT expected;
+    } cases[] = {
+        // One monitor at the origin, all of it work area: centred, a negative place 0.
+        {"centred", {530, 390}, primary, primary, {695, 345}},
+        {"larger than the screen", {2000, 1200}, primary, primary, {0, 0}},
+        {"dialog on its window", {345, 360}, {100, 100, 630, 490}, primary, {192, 115}},
+        {"dialog of a window at the top left", {345, 360}, {-200, -100, 330, 290}, primary, {0, 0}},
+        // Monitors beside the primary: the place is on them, not sent to the primary.
+        {"left of the primary", {530, 390}, {-1920, 0, 0, 1080}, {-1920, 0, 0, 1080}, {-1225, 345}},
+        {"above the primary", {530, 390}, {0, -1080, 1920, 0}, {0, -1080, 1920, 0}, {695, -735}},
+        {"right of the primary", {530, 390}, {1920, 0, 3840, 1080}, {1920, 0, 3840, 1080}, {2615, 345}},
+        {"dialog near the left edge of a left monitor", {345, 360}, {-2050, 10, -1520, 400}, {-1920, 0, 0, 1080},
+         {-1920, 25}},
+        {"dialog near the bottom right of its monitor", {345, 360}, {1500, 800, 2030, 1190}, primary, {1575, 720}},
+        // Another scale: the window is larger, the rule the same.
+        {"at 150 %", {795, 585}, {0, 0, 2880, 1620}, {0, 0, 2880, 1620}, {1042, 517}},
+        // A taskbar on the left: the work area begins after it.
+        {"taskbar on the left", {530, 390}, {62, 0, 1920, 1080}, {62, 0, 1920, 1080}, {726, 345}},
+        {"taskbar on the left, larger", {2000, 1200}, {62, 0, 1920, 1080}, {62, 0, 1920, 1080}, {62, 0}},
+    };
+    for (const auto& c : cases) {
+        const POINT at = plat::PlaceWindow(c.size, c.centre, c.work);
+        EXPECT_EQ(at.x, c.expected.x) << c.name;
+        EXPECT_EQ(at.y, c.expected.y) << c.name;
+    }
+}
+
 TEST_F(FormTest, HandlingWaitingMessagesPassesAQuitOn) {
     PostQuitMessage(3);
     Application.ProcessMessages();

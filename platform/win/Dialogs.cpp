@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/win/Dpi.h"
+#include "platform/win/Form.h"
 #include "platform/win/GdiObject.h"
 #include "platform/win/Ui.h"
 
@@ -117,10 +118,14 @@ void Layout(HWND dlg, const BoxDesign& design) {
     RECT frame{0, 0, clientWidth, clientHeight};
     AdjustWindowRectForDpi(frame, static_cast<DWORD>(GetWindowLongW(dlg, GWL_STYLE)), false,
                            static_cast<DWORD>(GetWindowLongW(dlg, GWL_EXSTYLE)), dpi);
-    const int w = frame.right - frame.left;
-    const int h = frame.bottom - frame.top;
-    SetWindowPos(dlg, nullptr, std::max(0, (GetSystemMetrics(SM_CXSCREEN) - w) / 2),
-                 std::max(0, (GetSystemMetrics(SM_CYSCREEN) - h) / 2), w, h, SWP_NOZORDER);
+    const SIZE size{frame.right - frame.left, frame.bottom - frame.top};
+    // Centred on the screen the asking window is on.
+    const HWND owner = GetWindow(dlg, GW_OWNER);
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    GetMonitorInfoW(MonitorFromWindow(owner ? owner : dlg, MONITOR_DEFAULTTOPRIMARY), &monitor);
+    const POINT at = PlaceWindow(size, monitor.rcWork, monitor.rcWork);
+    SetWindowPos(dlg, nullptr, at.x, at.y, size.cx, size.cy, SWP_NOZORDER);
 }
 
 INT_PTR CALLBACK BoxProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {

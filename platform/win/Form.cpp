@@ -16,6 +16,9 @@ namespace plat {
 namespace {
 
 constexpr wchar_t kFormClass[] = L"VrnlForm";
+// WM_GETDPISCALEDSIZE (Windows 10 1703), which the headers give only to programs made
+// for that Windows alone.
+constexpr UINT kGetDpiScaledSize = 0x02E4;
 // Without WS_CLIPCHILDREN: the form's background must show inside group boxes,
 // which do not paint their own.
 DWORD StyleOf(BorderStyle border) {
@@ -49,7 +52,10 @@ Form::Form(const std::wstring& caption, int clientWidth, int clientHeight, Borde
     : designWidth_(clientWidth), designHeight_(clientHeight), dpi_(SystemDpi()) {
     RegisterClass();
     // hwnd_ is set from WM_NCCREATE.
-    if (!CreateWindowExW(ExStyleOf(border), kFormClass, caption.c_str(), StyleOf(border), 0, 0, 0, 0,
+    // A main window lets the system say where it starts: on the monitor the program
+    // was started on. Its first showing centres it there.
+    const int x = border == BorderStyle::Single && !owner ? CW_USEDEFAULT : 0;
+    if (!CreateWindowExW(ExStyleOf(border), kFormClass, caption.c_str(), StyleOf(border), x, 0, 0, 0,
                          owner ? owner->Handle() : nullptr, nullptr, GetModuleHandleW(nullptr), this))
         RaiseLastIoError(ERROR_INVALID_WINDOW_HANDLE);
     // The scale of the monitor the window is on.
@@ -57,12 +63,16 @@ Form::Form(const std::wstring& caption, int clientWidth, int clientHeight, Borde
     FitClientArea();
 }
 
-// The window around the designed client area at the form's scale, menu bar included.
-void Form::FitClientArea() {
-    RECT r{0, 0, Scale(designWidth_, dpi_), Scale(designHeight_, dpi_)};
+SIZE Form::WindowSizeAt(UINT dpi) const {
+    RECT r{0, 0, Scale(designWidth_, dpi), Scale(designHeight_, dpi)};
     AdjustWindowRectForDpi(r, static_cast<DWORD>(GetWindowLongW(hwnd_, GWL_STYLE)), GetMenu(hwnd_) != nullptr,
-                           static_cast<DWORD>(GetWindowLongW(hwnd_, GWL_EXSTYLE)), dpi_);
-    SetWindowPos(hwnd_, nullptr, 0, 0, r.right - r.left, r.bottom - r.top, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+                           static_cast<DWORD>(GetWindowLongW(hwnd_, GWL_EXSTYLE)), dpi);
+    return {r.right - r.left, r.bottom - r.top};
+}
+
+void Form::FitClientArea() {
+    const SIZE size = WindowSizeAt(dpi_);
+    SetWindowPos(hwnd_, nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 Form::~Form() {
@@ -161,15 +171,22 @@ LRESULT Form::Handle(UINT msg, WPARAM wp, LPARAM lp) {
             }
             return 0;
         }
+        case kGetDpiScaledSize: {
+            // Before a move to a monitor of another scale: the window there is the one
+            // around the design at that scale, not this one scaled (its frame does not
+            // grow by the same factor).
+            *reinterpret_cast<SIZE*>(lp) = WindowSizeAt(static_cast<UINT>(wp));
+            return TRUE;
+        }
         case WM_DPICHANGED: {
-            // Moved to a monitor of another scale: everything laid out again there, in
-            // the place the system suggests.
+            // Moved to a monitor of another scale: everything laid out again there, at
+            // the place the system suggests, in the size of the design at that scale.
             dpi_ = HIWORD(wp);
             for (Control* c : Children()) c->Rescale(dpi_);
             ClipOverlaps();
             const RECT& r = *reinterpret_cast<const RECT*>(lp);
-            SetWindowPos(hwnd_, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
-                         SWP_NOZORDER | SWP_NOACTIVATE);
+            const SIZE size = WindowSizeAt(dpi_);
+            SetWindowPos(hwnd_, nullptr, r.left, r.top, size.cx, size.cy, SWP_NOZORDER | SWP_NOACTIVATE);
             return 0;
         }
         case WM_DEVICECHANGE: {
@@ -226,22 +243,29 @@ void Form::SendFramesToBack() {
         if (c->IsFrame()) SetWindowPos(c->Handle(), HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
+POINT PlaceWindow(SIZE size, const RECT& centre, const RECT& work) {
+    const auto place = [](LONG from, LONG to, LONG length, LONG workFrom, LONG workTo) {
+        LONG at = from + (to - from - length) / 2;
+        if (at + length > workTo) at = workTo - length;
+        return std::max(at, workFrom);
+    };
+    return {place(centre.left, centre.right, size.cx, work.left, work.right),
+            place(centre.top, centre.bottom, size.cy, work.top, work.bottom)};
+}
+
 void Form::Place() {
     RECT r;
     GetWindowRect(hwnd_, &r);
-    const int w = r.right - r.left;
-    const int h = r.bottom - r.top;
-    int x, y;
-    if (centreOn && centreOn->hwnd_) {
-        RECT o;
-        GetWindowRect(centreOn->hwnd_, &o);
-        x = o.left + (o.right - o.left - w) / 2;
-        y = o.top + (o.bottom - o.top - h) / 2;
-    } else {
-        x = (GetSystemMetrics(SM_CXSCREEN) - w) / 2;
-        y = (GetSystemMetrics(SM_CYSCREEN) - h) / 2;
-    }
-    SetWindowPos(hwnd_, nullptr, std::max(x, 0), std::max(y, 0), 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    const SIZE size{r.right - r.left, r.bottom - r.top};
+    // The monitor the form starts on, or the one of the window it is centred on.
+    const bool onOwner = centreOn && centreOn->hwnd_;
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    GetMonitorInfoW(MonitorFromWindow(onOwner ? centreOn->hwnd_ : hwnd_, MONITOR_DEFAULTTONEAREST), &monitor);
+    RECT centre = monitor.rcWork;
+    if (onOwner) GetWindowRect(centreOn->hwnd_, &centre);
+    const POINT at = PlaceWindow(size, centre, monitor.rcWork);
+    SetWindowPos(hwnd_, nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     placed_ = true;
 }
 

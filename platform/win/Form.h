@@ -16,6 +16,12 @@ namespace plat {
 
 class MainMenu;
 
+// Where a window of `size` goes: centred on `centre` (a work area, or the window it is
+// centred on), then kept inside the work area `work` of its monitor; one larger than
+// that starts at its top left corner. With one monitor at the origin whose work area
+// is the whole screen, this is "centred, a negative place becoming 0".
+POINT PlaceWindow(SIZE size, const RECT& centre, const RECT& work);
+
 enum class BorderStyle {
     Single,  // fixed single border with title bar, system menu, minimise and maximise
     Dialog,  // fixed dialog border, no minimise or maximise
@@ -85,6 +91,8 @@ private:
     static LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
     LRESULT Handle(UINT msg, WPARAM wp, LPARAM lp);
     void Place();
+    // The window around the designed client area at `dpi`, menu bar included.
+    SIZE WindowSizeAt(UINT dpi) const;
     void FitClientArea();
     // Frames go to the bottom of the z-order, so that they never hide the controls
     // placed over them; the tab order (that of the other controls) stays.
