@@ -146,6 +146,19 @@ TEST_F(ProgramTest, TheWindowIsAsDesigned) {
         EXPECT_EQ(tab, e.control->Handle()) << "tab order";
     }
     EXPECT_EQ(Form1->BitBtn1->Text(), L"Дублировать строки");
+    // The icons at this scale, each drawn at its own size.
+    for (const bool small : {true, false}) {
+        const auto icon = reinterpret_cast<HICON>(SendMessageW(Form1->Handle(), WM_GETICON, small ? ICON_SMALL : ICON_BIG, 0));
+        ASSERT_NE(icon, nullptr);
+        ICONINFO info{};
+        ASSERT_TRUE(GetIconInfo(icon, &info));
+        BITMAP bitmap{};
+        GetObjectW(info.hbmColor ? info.hbmColor : info.hbmMask, sizeof bitmap, &bitmap);
+        if (info.hbmColor) DeleteObject(info.hbmColor);
+        DeleteObject(info.hbmMask);
+        EXPECT_EQ(bitmap.bmWidth, plat::SystemMetricAt(small ? SM_CXSMICON : SM_CXICON, Dpi())) << "small " << small;
+        EXPECT_EQ(bitmap.bmWidth, Px(small ? 16 : 32)) << "small " << small;
+    }
     EXPECT_EQ(Form1->FilterComboBox1->ItemText(0), L"Message files (*.TXT,*.MSG;*.SVE)");
     EXPECT_EQ(Form1->FileListBox1->Mask(), L"*.txt;*.msg;*.sve");
 

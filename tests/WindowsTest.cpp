@@ -237,6 +237,25 @@ TEST(Form, APlaceStaysOnTheMonitorOfTheWindow) {
     }
 }
 
+// The icon holds an image for each size Windows asks at the scales it has (16 and 32
+// at 100 %, 20 and 40 at 125 %, 24 and 48 at 150 %, 32 and 64 at 200 %, and 256 for
+// the large views). The test programs carry the program's icon.
+TEST(Form, TheIconHoldsAnImageForEveryScale) {
+    HRSRC group = FindResourceW(nullptr, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(14));  // RT_GROUP_ICON
+    ASSERT_NE(group, nullptr);
+    const auto* bytes = static_cast<const BYTE*>(LockResource(LoadResource(nullptr, group)));
+    ASSERT_NE(bytes, nullptr);
+    WORD count = 0;
+    memcpy(&count, bytes + 4, 2);
+    std::vector<int> sizes;
+    for (WORD i = 0; i < count; ++i) {
+        const BYTE width = bytes[6 + 14 * i];  // GRPICONDIRENTRY: 14 bytes, the width first
+        sizes.push_back(width == 0 ? 256 : width);
+    }
+    std::sort(sizes.begin(), sizes.end());
+    EXPECT_EQ(sizes, (std::vector<int>{16, 20, 24, 32, 40, 48, 64, 256}));
+}
+
 TEST_F(FormTest, HandlingWaitingMessagesPassesAQuitOn) {
     PostQuitMessage(3);
     Application.ProcessMessages();

@@ -36,6 +36,26 @@ void AdjustWindowRectForDpi(RECT& r, DWORD style, bool menu, DWORD exStyle, UINT
     AdjustWindowRectEx(&r, style, menu, exStyle);
 }
 
+int SystemMetricAt(int index, UINT dpi) {
+    static const auto forDpi = User32<int(WINAPI*)(int, UINT)>("GetSystemMetricsForDpi");
+    if (forDpi) return forDpi(index, dpi);
+    return MulDiv(GetSystemMetrics(index), static_cast<int>(dpi), static_cast<int>(SystemDpi()));
+}
+
+HICON ProgramIconAt(bool small, UINT dpi) {
+    const int size = SystemMetricAt(small ? SM_CXSMICON : SM_CXICON, dpi);
+    const HINSTANCE self = GetModuleHandleW(nullptr);
+    // Scaled down from a larger image where the file has none of that size (Vista and
+    // later), which is sharper than LoadImage's scaling up.
+    using ScaleDown = HRESULT(WINAPI*)(HINSTANCE, PCWSTR, int, int, HICON*);
+    static const auto scaleDown = reinterpret_cast<ScaleDown>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"comctl32.dll"), "LoadIconWithScaleDown")));
+    HICON icon = nullptr;
+    if (scaleDown && SUCCEEDED(scaleDown(self, MAKEINTRESOURCEW(1), size, size, &icon)) && icon) return icon;
+    icon = static_cast<HICON>(LoadImageW(self, MAKEINTRESOURCEW(1), IMAGE_ICON, size, size, LR_DEFAULTCOLOR));
+    return icon;
+}
+
 void BecomeDpiAware() {
     static const auto setContext = User32<BOOL(WINAPI*)(HANDLE)>("SetProcessDpiAwarenessContext");
     // DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2, then the system-aware fallback.

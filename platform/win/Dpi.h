@@ -20,6 +20,14 @@ UINT SystemDpi();
 // can tell them).
 void AdjustWindowRectForDpi(RECT& r, DWORD style, bool menu, DWORD exStyle, UINT dpi);
 
+// A system metric at `dpi` (Windows 10 1607 and later), else the system's scaled.
+int SystemMetricAt(int index, UINT dpi);
+
+// The program's icon (resource 1) for the small (title bar, 16 at 96 pixels per inch)
+// or the large (Alt+Tab, 32) place at `dpi`, drawn at that size from the icon file's
+// nearest image; the caller owns it.
+HICON ProgramIconAt(bool small, UINT dpi);
+
 // Makes this process per-monitor aware (v2), as the program's manifest does: for
 // programs without it, such as the tests.
 void BecomeDpiAware();

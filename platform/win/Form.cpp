@@ -61,6 +61,7 @@ Form::Form(const std::wstring& caption, int clientWidth, int clientHeight, Borde
     // The scale of the monitor the window is on.
     dpi_ = DpiOf(hwnd_);
     FitClientArea();
+    SetIcons();
 }
 
 SIZE Form::WindowSizeAt(UINT dpi) const {
@@ -184,6 +185,7 @@ LRESULT Form::Handle(UINT msg, WPARAM wp, LPARAM lp) {
             dpi_ = HIWORD(wp);
             for (Control* c : Children()) c->Rescale(dpi_);
             ClipOverlaps();
+            SetIcons();
             const RECT& r = *reinterpret_cast<const RECT*>(lp);
             const SIZE size = WindowSizeAt(dpi_);
             SetWindowPos(hwnd_, nullptr, r.left, r.top, size.cx, size.cy, SWP_NOZORDER | SWP_NOACTIVATE);
@@ -251,6 +253,15 @@ POINT PlaceWindow(SIZE size, const RECT& centre, const RECT& work) {
     };
     return {place(centre.left, centre.right, size.cx, work.left, work.right),
             place(centre.top, centre.bottom, size.cy, work.top, work.bottom)};
+}
+
+void Form::SetIcons() {
+    UniqueIcon small(ProgramIconAt(true, dpi_)), big(ProgramIconAt(false, dpi_));
+    if (small) SendMessageW(hwnd_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small.get()));
+    if (big) SendMessageW(hwnd_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big.get()));
+    // The window no longer shows the old ones: they go now.
+    if (small) smallIcon_ = std::move(small);
+    if (big) bigIcon_ = std::move(big);
 }
 
 void Form::Place() {

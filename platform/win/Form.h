@@ -11,6 +11,7 @@
 
 #include "platform/win/Container.h"
 #include "platform/win/Control.h"
+#include "platform/win/GdiObject.h"
 
 namespace plat {
 
@@ -91,6 +92,8 @@ private:
     static LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
     LRESULT Handle(UINT msg, WPARAM wp, LPARAM lp);
     void Place();
+    // The title bar's and Alt+Tab's icons, at the form's scale.
+    void SetIcons();
     // The window around the designed client area at `dpi`, menu bar included.
     SIZE WindowSizeAt(UINT dpi) const;
     void FitClientArea();
@@ -108,6 +111,7 @@ private:
     bool placed_ = false;
     MainMenu* menu_ = nullptr;
     std::function<void()> onEnd_;
+    UniqueIcon smallIcon_, bigIcon_;
     std::vector<std::unique_ptr<Control>> owned_;  // released last to first
     HWND lastFocus_ = nullptr;
 };

@@ -32,6 +32,12 @@ struct MenuTraits {
 // A menu that no window has taken (a window destroys its own menu).
 using UniqueMenu = UniqueHandle<HMENU, MenuTraits>;
 
+struct IconTraits {
+    static HICON Invalid() { return nullptr; }
+    static bool Close(HICON h) { return DestroyIcon(h) != 0; }
+};
+using UniqueIcon = UniqueHandle<HICON, IconTraits>;
+
 // The device context of a window's client area, released at the end of its scope.
 class WindowDC {
 public:
