@@ -154,7 +154,7 @@ void ReplaceSource(TempFile& tmp, const std::wstring& source) {
     const std::uint32_t old = plat::FileGetAttr(source);
     plat::FileSetAttr(source, FILE_ATTRIBUTE_ARCHIVE);
     try {
-        tmp.MoveTo(source);
+        tmp.ReplaceInPlace(source);
     } catch (...) {
         if (old != INVALID_FILE_ATTRIBUTES) plat::FileSetAttr(source, old);
         throw;

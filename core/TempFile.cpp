@@ -33,6 +33,8 @@ TempFile::~TempFile() {
     if (!placed_ && !name_.empty()) plat::DeleteFileQuiet(name_);
 }
 
+void TempFile::Close() { writer_.Close(); }
+
 void TempFile::Finish() {
     writer_.Commit();
     writer_.Close();
@@ -40,6 +42,20 @@ void TempFile::Finish() {
 
 void TempFile::MoveTo(const std::wstring& target) {
     plat::ReplaceFileAtomic(name_, target);
+    placed_ = true;
+}
+
+void TempFile::ReplaceInPlace(const std::wstring& source) {
+    // A name of ours for the old file while it is replaced; it goes with this object.
+    TempFile backup(plat::ExtractFilePath(name_), 16);
+    backup.Close();
+    try {
+        plat::ReplaceFileKeepingIdentity(name_, source, backup.Name());
+    } catch (...) {
+        // Should the source be gone, this file holds the only copy of its text: it stays.
+        if (!plat::FileExists(source)) placed_ = true;
+        throw;
+    }
     placed_ = true;
 }
 

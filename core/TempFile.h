@@ -24,8 +24,13 @@ public:
 
     // Writes out, flushes to the disk and closes: the content is then safe to put in place.
     void Finish();
+    // Closes without flushing: for a name kept, not for content.
+    void Close();
     // Replaces `target` with the finished file in one step (see ReplaceFileAtomic).
     void MoveTo(const std::wstring& target);
+    // Puts the finished file in place of `source` as a safe save does, the file keeping
+    // what is its own (see ReplaceFileKeepingIdentity).
+    void ReplaceInPlace(const std::wstring& source);
 
 private:
     plat::TextWriter writer_;

@@ -261,6 +261,21 @@ TEST_F(PlacementTest, InPlaceLeavesTheArchiveAttributeAlone) {
     }
 }
 
+// In place, the file is replaced as a Windows save replaces it (ReplaceFileW): it stays
+// the same file, with its creation time, security descriptor and named streams. Wine
+// keeps none of these (it has no creation time of its own to keep, and no ACLs or
+// streams on its disks), so what is tested here is what it can show: the old content
+// went through a backup name of ours, and neither it nor anything else is left behind;
+// what follows each failure of the replace is tested as a function of its code.
+TEST_F(PlacementTest, InPlaceTheSafeReplaceLeavesNothingBehind) {
+    for (const char* text : {"m\r\n", ""}) {
+        test::WriteBytes(L"made.txt", text);
+        ASSERT_EQ(Run(L"made.txt"), 0);
+        EXPECT_EQ(test::ReadBytes(L"made.txt"), test::ReferenceDoubled(std::string(text), true, true));
+        EXPECT_EQ(test::ListFiles(Dir()), (std::vector<std::wstring>{L"made.txt"})) << "no backup or temporary file left";
+    }
+}
+
 TEST_F(PlacementTest, ToSiblingLeavesTheSourceAttributesAndReplacesAnOldSibling) {
     test::WriteBytes(L"s.txt", "new\r\n");
     test::WriteBytes(L"s.vnl", "output of an earlier run\r\n");

@@ -28,6 +28,31 @@ TEST(FileRoutines, ChangeFileExtLooksAtTheLastDotBackslashOrColon) {
     for (const auto& c : cases) EXPECT_EQ(plat::ChangeFileExt(c.name, L".vnl"), c.expected) << test::Narrow(c.name);
 }
 
+// What each failure of the system's safe replace leaves, and so what comes next: only
+// a volume that cannot replace so falls back to a rename, and only a replace that left
+// the old file at the backup name is finished by one.
+TEST(FileRoutines, EachFailureOfTheSafeReplaceHasItsNextStep) {
+    using plat::ReplaceStep;
+    const struct {
+        unsigned long code;
+        ReplaceStep step;
+    } cases[] = {
+        {ERROR_SHARING_VIOLATION, ReplaceStep::Retry},
+        {ERROR_ACCESS_DENIED, ReplaceStep::Retry},
+        {ERROR_LOCK_VIOLATION, ReplaceStep::Retry},
+        {ERROR_UNABLE_TO_REMOVE_REPLACED, ReplaceStep::Retry},
+        {ERROR_UNABLE_TO_MOVE_REPLACEMENT, ReplaceStep::Retry},
+        {ERROR_UNABLE_TO_MOVE_REPLACEMENT_2, ReplaceStep::FinishByRename},
+        {ERROR_INVALID_FUNCTION, ReplaceStep::Rename},
+        {ERROR_NOT_SUPPORTED, ReplaceStep::Rename},
+        {ERROR_INVALID_PARAMETER, ReplaceStep::Rename},
+        {ERROR_DISK_FULL, ReplaceStep::Fail},
+        {ERROR_FILE_NOT_FOUND, ReplaceStep::Fail},
+        {ERROR_PATH_NOT_FOUND, ReplaceStep::Fail},
+    };
+    for (const auto& c : cases) EXPECT_EQ(plat::AfterReplaceFailed(c.code), c.step) << c.code;
+}
+
 TEST(FileRoutines, AConversionTheSystemRefusesRaises) {
     EXPECT_THROW(plat::ToCodePage(54321, L"vnl"), plat::EInOutError) << "no such code page";
     EXPECT_EQ(plat::ToCodePage(CP_UTF8, L"Ё"), "\xD0\x81");

@@ -61,6 +61,54 @@ void ReplaceFileAtomic(const std::wstring& source, const std::wstring& target) {
     }
 }
 
+ReplaceStep AfterReplaceFailed(unsigned long code) {
+    switch (code) {
+        case ERROR_ACCESS_DENIED:
+        case ERROR_SHARING_VIOLATION:
+        case ERROR_LOCK_VIOLATION:
+        case ERROR_UNABLE_TO_REMOVE_REPLACED:   // in use: both files keep their names
+        case ERROR_UNABLE_TO_MOVE_REPLACEMENT:  // with a backup name: both keep their names too
+            return ReplaceStep::Retry;
+        case ERROR_UNABLE_TO_MOVE_REPLACEMENT_2: return ReplaceStep::FinishByRename;
+        case ERROR_INVALID_FUNCTION:
+        case ERROR_NOT_SUPPORTED:
+        case ERROR_CALL_NOT_IMPLEMENTED:
+        case ERROR_INVALID_PARAMETER: return ReplaceStep::Rename;
+        default: return ReplaceStep::Fail;
+    }
+}
+
+void ReplaceFileKeepingIdentity(const std::wstring& replacement, const std::wstring& replaced,
+                                const std::wstring& backup) {
+    // Full paths: relative ones are refused by some systems (Wine gives 267). A backup
+    // name of ours, so that the system makes no file of its own to keep the old one in.
+    const std::wstring from = FullPathName(replacement), to = FullPathName(replaced), old = FullPathName(backup);
+    for (int attempt = 1;; ++attempt) {
+        if (ReplaceFileW(to.c_str(), from.c_str(), old.c_str(), REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr))
+            return;
+        const DWORD code = LastErrorOr(ERROR_ACCESS_DENIED);
+        switch (AfterReplaceFailed(code)) {
+            case ReplaceStep::Retry:
+                if (attempt < kReplaceAttempts) {
+                    g_replacePause(attempt);
+                    continue;
+                }
+                throw EInOutError(static_cast<int>(code));
+            case ReplaceStep::Fail: throw EInOutError(static_cast<int>(code));
+            // The volume has no such replace (some network and older file systems).
+            case ReplaceStep::Rename: return ReplaceFileAtomic(replacement, replaced);
+            case ReplaceStep::FinishByRename:
+                try {
+                    return ReplaceFileAtomic(replacement, replaced);
+                } catch (...) {
+                    // Then the old file back under its name: nothing lost, nothing changed.
+                    MoveFileExW(old.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH);
+                    throw;
+                }
+        }
+    }
+}
+
 std::wstring FullPathName(const std::wstring& name) {
     DWORD n = GetFullPathNameW(name.c_str(), 0, nullptr, nullptr);
     if (n == 0) return name;

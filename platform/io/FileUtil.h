@@ -29,6 +29,27 @@ std::uint32_t FileGetAttr(const std::wstring& name);
 // code 5, as Windows does; a target that another program holds for a moment is tried
 // again for a short while. Raises EInOutError with the system's code.
 void ReplaceFileAtomic(const std::wstring& source, const std::wstring& target);
+// Puts the finished `replacement` in place of `replaced` as Windows' own safe save does
+// (ReplaceFileW): the file keeps what is its own beyond its content (its security,
+// named streams, creation time, object ID, compression and encryption), where a rename
+// would put another file there. The old file goes to `backup` (a name of ours on the
+// same volume, which the caller removes afterwards). On volumes that cannot replace so,
+// the rename of ReplaceFileAtomic. `replaced` keeps its old content under its name
+// unless the replace completed: where the system has moved it to `backup` and then
+// failed, the replacement is put in its place by a rename, or else the old file back.
+// Raises EInOutError with the system's code.
+void ReplaceFileKeepingIdentity(const std::wstring& replacement, const std::wstring& replaced,
+                                const std::wstring& backup);
+
+// What to do after ReplaceFileW, given a backup name, failed with `code`.
+enum class ReplaceStep {
+    Retry,           // nothing changed, and another program may let go of the file soon
+    Fail,            // nothing changed
+    Rename,          // the volume cannot replace so: nothing changed, rename instead
+    FinishByRename,  // the old file is at the backup name, the new one at its own
+};
+ReplaceStep AfterReplaceFailed(unsigned long code);
+
 // What ReplaceFileAtomic does between two attempts (`attempt` is the one that failed):
 // a short pause. Tests put their own here to act at that moment; returns the one before.
 using ReplaceRetryPause = void (*)(int attempt);
