@@ -1,9 +1,11 @@
 // Throughput of the transform beside the floor that any line-by-line rewrite has to pay,
 // memory on one huge line, and the batch run on many small files.
 //
-//   vrnl_bench throughput DIR  generated text: both modes and the floor
+//   vrnl_bench throughput DIR  generated text, as bytes and as UTF-16: both modes and the
+//                              floors, and the background run beside a direct call
+//   vrnl_bench bytes DIR       the byte rows of throughput alone, for trying a change
 //   vrnl_bench batch DIR       the batch run on 10,000 small files, and copying them
-//   vrnl_bench longline DIR    one 1 GiB line: time and peak working set
+//   vrnl_bench longline DIR    one 1 GiB line: time beside its own floor, peak working set
 //   vrnl_bench filelist DIR    re-reads of a file list of DIR\list5000 and DIR\list10000
 //                              (folders the caller fills), every entry selected
 //
@@ -153,33 +155,44 @@ void Widen(const std::wstring& from, const std::wstring& to) {
     CloseHandle(out);
 }
 
-// Best of three of each, all on the same input: in place, to a sibling, and the two
-// floors. In place works on a copy, so the untouched input stays for the peers.
+// Whatever earlier measurements left to write back goes to the disk now, not during
+// the next one.
+void Settle(std::initializer_list<const wchar_t*> written) {
+    for (const wchar_t* name : written) {
+        HANDLE h = CreateFileW(name, GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+        if (h == INVALID_HANDLE_VALUE) continue;
+        FlushFileBuffers(h);
+        CloseHandle(h);
+    }
+}
+
+// Best of five of each, all on the same input: in place, to a sibling, and the two
+// floors, each after what the one before wrote is on the disk. In place works on a
+// copy, so the untouched input stays for the peers.
 void MeasureThroughput(const std::wstring& input, const std::wstring& sibling, const std::string& key) {
-    constexpr int kRounds = 3;
+    constexpr int kRounds = 5;
     double inplace = 1e9, toSibling = 1e9, floor = 1e9, floorFlushed = 1e9;
     std::uint64_t outputBytes = 0;
     for (int round = 0; round < kRounds; ++round) {
         CopyFileW(input.c_str(), L"inplace.txt", FALSE);
         // On the disk before the clock starts, as the generated input is: the copy's
         // write-back is not the transform's cost.
-        {
-            HANDLE h = CreateFileW(L"inplace.txt", GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-            FlushFileBuffers(h);
-            CloseHandle(h);
-        }
+        Settle({L"inplace.txt", sibling.c_str(), L"floor.out"});
         vrnl::Options.ToSource = 1;
         double t0 = Now();
         vrnl::DoubleFile(L"inplace.txt");
         inplace = std::min(inplace, Now() - t0);
 
+        Settle({L"inplace.txt"});
         vrnl::Options.ToSource = 0;
         t0 = Now();
         vrnl::DoubleFile(input);
         toSibling = std::min(toSibling, Now() - t0);
 
         outputBytes = FileSize(sibling);
+        Settle({sibling.c_str()});
         floor = std::min(floor, Floor(input, L"floor.out", outputBytes, false));
+        Settle({L"floor.out"});
         floorFlushed = std::min(floorFlushed, Floor(input, L"floor.out", outputBytes, true));
     }
     Report((key + "input_mb").c_str(), static_cast<double>(FileSize(input)) / 1e6);
@@ -299,7 +312,32 @@ int LongLine(const std::wstring& dir) {
         CloseHandle(h);
     }
     Report("long_mb", static_cast<double>(FileSize(L"long.txt")) / 1e6);
+    {
+        HANDLE h = CreateFileW(L"long.txt", GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        FlushFileBuffers(h);
+        CloseHandle(h);
+    }
+    // Its own floor: a line longer than any buffer is read twice (once for each copy)
+    // and written twice, flushed.
     double t0 = Now();
+    {
+        std::vector<char> buf(plat::kTextBufferSize);
+        HANDLE out = CreateFileW(L"floor.out", GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                                 FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+        for (int pass = 0; pass < 2; ++pass) {
+            HANDLE in = CreateFileW(L"long.txt", GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                    FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+            DWORD got = 0;
+            while (ReadFile(in, buf.data(), static_cast<DWORD>(buf.size()), &got, nullptr) && got > 0)
+                WriteAll(out, buf.data(), got);
+            CloseHandle(in);
+        }
+        FlushFileBuffers(out);
+        CloseHandle(out);
+    }
+    Report("long_floor_s", Now() - t0);
+    DeleteFileW(L"floor.out");
+    t0 = Now();
     vrnl::DoubleFile(L"long.txt");
     Report("long_s", Now() - t0);
     Report("long_out_mb", static_cast<double>(FileSize(L"long.txt")) / 1e6);
@@ -387,6 +425,14 @@ int wmain(int argc, wchar_t** argv) {
     std::wstring mode = argv[1];
     try {
         if (mode == L"throughput") return Throughput(argv[2]);
+        if (mode == L"bytes") {
+            // The byte rows alone: for trying a change quickly.
+            SetCurrentDirectoryW(argv[2]);
+            vrnl::SetDefaultOptions();
+            Generate(L"input.txt", 256ull << 20, 1);
+            MeasureThroughput(L"input.txt", L"input.vnl", "");
+            return 0;
+        }
         if (mode == L"batch") return Batch(argv[2]);
         if (mode == L"longline") return LongLine(argv[2]);
         if (mode == L"filelist") return FileList(argv[2]);

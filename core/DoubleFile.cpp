@@ -199,7 +199,8 @@ void DoubleFile(const std::wstring& FileName, const TOptions& options, const Dou
     }
 
     // Beside the source, so that putting the result in place is a rename on one volume.
-    TempFile tmp(plat::ExtractFilePath(FileName), buffers.output);
+    // Written on a thread of its own while the next lines are composed.
+    TempFile tmp(plat::ExtractFilePath(FileName), buffers.output, plat::WriteMode::Background);
     tmp.Writer().Write(kind.mark);
     switch (kind.unit) {
         case 2:

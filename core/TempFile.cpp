@@ -11,8 +11,8 @@ namespace {
 constexpr int kMaxCandidates = 1000;
 }
 
-TempFile::TempFile(const std::wstring& dir, std::size_t bufferSize)
-    : writer_(plat::IoChecking::Checked, bufferSize) {
+TempFile::TempFile(const std::wstring& dir, std::size_t bufferSize, plat::WriteMode mode)
+    : writer_(plat::IoChecking::Checked, bufferSize, mode) {
     for (int i = 0; i < kMaxCandidates; ++i) {
         std::wstring candidate = dir + L"vrnl" + (i == 0 ? std::wstring() : std::to_wstring(i)) + L".tmp";
         try {

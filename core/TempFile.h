@@ -13,7 +13,8 @@ public:
     // Creates "vrnl.tmp" in `dir` (a directory part with its trailing separator, or ""
     // for the current directory); when that name is taken, "vrnl1.tmp", "vrnl2.tmp", ...
     // Raises EInOutError when none can be created.
-    explicit TempFile(const std::wstring& dir, std::size_t bufferSize = plat::kTextBufferSize);
+    explicit TempFile(const std::wstring& dir, std::size_t bufferSize = plat::kTextBufferSize,
+                      plat::WriteMode mode = plat::WriteMode::Direct);
     TempFile(const TempFile&) = delete;
     TempFile& operator=(const TempFile&) = delete;
     // Closes the file and removes it, unless it was moved into place.

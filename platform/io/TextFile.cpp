@@ -3,6 +3,11 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 #include "platform/io/ByteScan.h"
 #include "platform/io/IoError.h"
@@ -236,10 +241,108 @@ template class BasicTextReader<char32_t>;
 
 // ---- TextWriter -------------------------------------------------------------------
 
-TextWriter::TextWriter(IoChecking checking, std::size_t bufferSize)
+namespace {
+
+// Writes all of it, or returns the code of the failure.
+DWORD WriteAll(HANDLE file, const char* data, std::size_t size) {
+    while (size > 0) {
+        DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(size, 1u << 30));
+        DWORD put = 0;
+        if (!WriteFile(file, data, chunk, &put, nullptr)) return LastErrorOr(ERROR_WRITE_FAULT);
+        // A short write that makes no progress is a full disk.
+        if (put == 0) return ERROR_DISK_FULL;
+        data += put;
+        size -= put;
+    }
+    return 0;
+}
+
+}  // namespace
+
+// The writing thread and the buffers it takes turns with: the one being filled is the
+// writer's buffer_, the others wait to be written or to be filled again.
+class TextWriter::Background {
+public:
+    Background(HANDLE file, std::size_t bufferBytes) : file_(file) {
+        for (int i = 0; i < kSpare; ++i) free_.emplace_back(new char[bufferBytes]);
+        thread_ = std::thread([this] { Run(); });
+    }
+    ~Background() {
+        {
+            const std::lock_guard lock(mutex_);
+            stop_ = true;
+            queue_.clear();  // abandoned: what waits is not written
+        }
+        changed_.notify_all();
+        thread_.join();
+    }
+    // Takes a full buffer to write; gives back one to fill (waiting for it if need be).
+    std::unique_ptr<char[]> Swap(std::unique_ptr<char[]> full, std::size_t used) {
+        std::unique_lock lock(mutex_);
+        if (used > 0 && error_ == 0) queue_.push_back({std::move(full), used});
+        else free_.push_back(std::move(full));
+        changed_.notify_all();
+        changed_.wait(lock, [this] { return !free_.empty(); });
+        std::unique_ptr<char[]> next = std::move(free_.back());
+        free_.pop_back();
+        return next;
+    }
+    // Waits until everything handed over has been written; the first failure's code.
+    DWORD Drain() {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [this] { return queue_.empty() && !writing_; });
+        return error_;
+    }
+    DWORD Error() {
+        const std::lock_guard lock(mutex_);
+        return error_;
+    }
+
+private:
+    struct Full {
+        std::unique_ptr<char[]> data;
+        std::size_t used;
+    };
+    void Run() {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            changed_.wait(lock, [this] { return stop_ || !queue_.empty(); });
+            if (stop_) return;
+            Full full = std::move(queue_.front());
+            queue_.pop_front();
+            writing_ = true;
+            lock.unlock();
+            const DWORD code = error_ == 0 ? WriteAll(file_, full.data.get(), full.used) : 0;
+            lock.lock();
+            writing_ = false;
+            if (code != 0 && error_ == 0) {
+                error_ = code;
+                for (Full& f : queue_) free_.push_back(std::move(f.data));
+                queue_.clear();
+            }
+            free_.push_back(std::move(full.data));
+            changed_.notify_all();
+        }
+    }
+
+    // Two buffers besides the one being filled: one being written, one waiting.
+    static constexpr int kSpare = 2;
+    HANDLE file_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<std::unique_ptr<char[]>> free_;
+    std::deque<Full> queue_;
+    bool writing_ = false;
+    bool stop_ = false;
+    DWORD error_ = 0;
+    std::thread thread_;
+};
+
+TextWriter::TextWriter(IoChecking checking, std::size_t bufferSize, WriteMode mode)
     : checking_(checking),
       capacity_(std::max<std::size_t>(bufferSize, 16)),
-      buffer_(new char[capacity_ + kCopySlack]) {}
+      buffer_(new char[capacity_ + kCopySlack]),
+      mode_(mode) {}
 
 TextWriter::~TextWriter() { Abandon(); }
 
@@ -255,6 +358,7 @@ bool TextWriter::OpenWith(const std::wstring& name, unsigned long disposition) {
     UniqueFile f(OpenHandle(name, GENERIC_WRITE, disposition));
     if (!f) return false;
     file_ = std::move(f);
+    if (mode_ == WriteMode::Background) background_ = std::make_unique<Background>(file_.get(), capacity_ + kCopySlack);
     return true;
 }
 
@@ -271,26 +375,43 @@ bool TextWriter::CreateNew(const std::wstring& name) {
     return false;
 }
 
+void TextWriter::RaiseBackgroundError() {
+    if (const DWORD code = background_->Error(); code != 0) Fail(code);
+}
+
 void TextWriter::WriteDirect(const char* data, std::size_t size) {
-    while (size > 0 && Ready()) {
-        DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(size, 1u << 30));
-        DWORD put = 0;
-        if (!WriteFile(file_.get(), data, chunk, &put, nullptr)) return Fail(LastErrorOr(ERROR_WRITE_FAULT));
-        // A short write that makes no progress is a full disk.
-        if (put == 0) return Fail(ERROR_DISK_FULL);
-        data += put;
-        size -= put;
+    if (!Ready()) return;
+    if (background_) {
+        // Through the buffers: the caller's bytes may change once this returns.
+        while (size > 0 && Ready()) {
+            const std::size_t n = std::min(size, capacity_);
+            std::memcpy(buffer_.get(), data, n);
+            used_ = n;
+            FlushBuffer();
+            data += n;
+            size -= n;
+        }
+        return;
     }
+    if (const DWORD code = WriteAll(file_.get(), data, size); code != 0) Fail(code);
 }
 
 void TextWriter::FlushBuffer() {
     std::size_t n = std::exchange(used_, 0);
-    WriteDirect(buffer_.get(), n);
+    if (!background_) {
+        WriteDirect(buffer_.get(), n);
+        return;
+    }
+    buffer_ = background_->Swap(std::move(buffer_), n);
+    RaiseBackgroundError();
 }
 
 void TextWriter::Commit() {
     if (!Ready()) return;
     FlushBuffer();
+    if (background_ && Ready()) {
+        if (const DWORD code = background_->Drain(); code != 0) Fail(code);
+    }
     if (Ready() && !FlushFileBuffers(file_.get())) Fail(LastErrorOr(ERROR_WRITE_FAULT));
 }
 
@@ -299,17 +420,22 @@ void TextWriter::Close() {
     if (Ready()) {
         try {
             FlushBuffer();
+            if (background_)
+                if (const DWORD code = background_->Drain(); code != 0) Fail(code);
         } catch (...) {
             Abandon();
             throw;
         }
     }
+    background_.reset();
     used_ = 0;
     if (!file_.reset()) Fail(LastErrorOr(ERROR_WRITE_FAULT));
 }
 
 void TextWriter::Abandon() {
     used_ = 0;
+    // The thread first: it writes to the handle.
+    background_.reset();
     file_.reset();
 }
 

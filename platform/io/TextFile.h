@@ -134,10 +134,19 @@ private:
 
 using TextReader = BasicTextReader<char>;
 
+// How a writer hands its full buffers to the system: itself, or through a thread of
+// its own that writes one buffer while the next is being filled (the transform then
+// costs little more than the writing). A failure on that thread is raised by the
+// next call that hands over a buffer, by Commit or by Close.
+enum class WriteMode { Direct, Background };
+
 class TextWriter {
 public:
-    explicit TextWriter(IoChecking checking = IoChecking::Checked, std::size_t bufferSize = kTextBufferSize);
+    explicit TextWriter(IoChecking checking = IoChecking::Checked, std::size_t bufferSize = kTextBufferSize,
+                        WriteMode mode = WriteMode::Direct);
     ~TextWriter();
+    TextWriter(const TextWriter&) = delete;
+    TextWriter& operator=(const TextWriter&) = delete;
 
     // Creates the file, or truncates it when it exists.
     void Create(const std::wstring& name);
@@ -169,11 +178,14 @@ public:
     int IOResult();
 
 private:
+    class Background;
     bool Ready() const { return pending_ == 0 && file_; }
     void Fail(unsigned long code);
     void FlushBuffer();
     void WriteDirect(const char* data, std::size_t size);
     bool OpenWith(const std::wstring& name, unsigned long disposition);
+    // The background thread's first failure, raised here; it then writes no more.
+    void RaiseBackgroundError();
 
     IoChecking checking_;
     std::size_t capacity_;
@@ -181,6 +193,8 @@ private:
     std::size_t used_ = 0;
     UniqueFile file_;
     int pending_ = 0;
+    WriteMode mode_;
+    std::unique_ptr<Background> background_;  // while a file is open in that mode
 };
 
 // Appends inline: the transform writes many short pieces.
