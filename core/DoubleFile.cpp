@@ -189,9 +189,9 @@ void DoubleFile(const std::wstring& FileName, const TOptions& options, const Dou
     DWORD got = 0;
     if (!ReadFile(file.get(), head, sizeof head, &got, nullptr)) plat::RaiseLastIoError(ERROR_READ_FAULT);
     const MarkedKind& kind = KindOf(std::string_view(head, got));
+    LARGE_INTEGER size;
+    if (!GetFileSizeEx(file.get(), &size)) plat::RaiseLastIoError(ERROR_READ_FAULT);
     if (kind.unit > 1) {
-        LARGE_INTEGER size;
-        if (!GetFileSizeEx(file.get(), &size)) plat::RaiseLastIoError(ERROR_READ_FAULT);
         if ((static_cast<std::uint64_t>(size.QuadPart) - kind.mark.size()) % kind.unit != 0)
             Refuse(FileName, L"он начинается с метки кодировки " + std::wstring(kind.name) +
                                  L", но его длина после метки не кратна " + std::to_wstring(kind.unit) +
@@ -199,8 +199,11 @@ void DoubleFile(const std::wstring& FileName, const TOptions& options, const Dou
     }
 
     // Beside the source, so that putting the result in place is a rename on one volume.
-    // Written on a thread of its own while the next lines are composed.
-    TempFile tmp(plat::ExtractFilePath(FileName), buffers.output, plat::WriteMode::Background);
+    // A file of several buffers is written on a thread of its own while the next lines
+    // are composed; for a small one, starting that thread would cost more than it saves.
+    const bool large = static_cast<std::uint64_t>(size.QuadPart) > 2 * buffers.output;
+    TempFile tmp(plat::ExtractFilePath(FileName), buffers.output,
+                 large ? plat::WriteMode::Background : plat::WriteMode::Direct);
     tmp.Writer().Write(kind.mark);
     switch (kind.unit) {
         case 2:
