@@ -184,6 +184,9 @@ void MeasureThroughput(const std::wstring& input, const std::wstring& sibling, c
         inplace = std::min(inplace, Now() - t0);
 
         Settle({L"inplace.txt"});
+        // A new sibling each time, as the floor writes a new file: what an old one of
+        // its size costs to take away is not the transform's.
+        DeleteFileW(sibling.c_str());
         vrnl::Options.ToSource = 0;
         t0 = Now();
         vrnl::DoubleFile(input);
@@ -191,8 +194,10 @@ void MeasureThroughput(const std::wstring& input, const std::wstring& sibling, c
 
         outputBytes = FileSize(sibling);
         Settle({sibling.c_str()});
+        DeleteFileW(L"floor.out");
         floor = std::min(floor, Floor(input, L"floor.out", outputBytes, false));
         Settle({L"floor.out"});
+        DeleteFileW(L"floor.out");
         floorFlushed = std::min(floorFlushed, Floor(input, L"floor.out", outputBytes, true));
     }
     Report((key + "input_mb").c_str(), static_cast<double>(FileSize(input)) / 1e6);

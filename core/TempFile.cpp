@@ -52,8 +52,12 @@ void TempFile::ReplaceInPlace(const std::wstring& source) {
     try {
         plat::ReplaceFileKeepingIdentity(name_, source, backup.Name());
     } catch (...) {
-        // Should the source be gone, this file holds the only copy of its text: it stays.
-        if (!plat::FileExists(source)) placed_ = true;
+        // Should the source be gone, this file and the backup hold the only copies of
+        // its texts: both stay (the error names them).
+        if (!plat::FileExists(source)) {
+            Keep();
+            backup.Keep();
+        }
         throw;
     }
     placed_ = true;

@@ -27,6 +27,8 @@ public:
     void Finish();
     // Closes without flushing: for a name kept, not for content.
     void Close();
+    // Leaves the file where it is: it holds text that is nowhere else.
+    void Keep() { placed_ = true; }
     // Replaces `target` with the finished file in one step (see ReplaceFileAtomic).
     void MoveTo(const std::wstring& target);
     // Puts the finished file in place of `source` as a safe save does, the file keeping

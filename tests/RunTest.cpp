@@ -8,7 +8,9 @@
 #include <atomic>
 
 #include "core/Options.h"
+#include "platform/io/IoError.h"
 #include "platform/win/Application.h"
+#include "platform/win/Ui.h"
 #include "tests/ProgramFixture.h"
 #include "tests/Reference.h"
 #include "tests/TestProcess.h"
@@ -231,6 +233,41 @@ TEST_F(RunTest, AnErrorEndsTheRunWithTheBoxOwnedByTheMainWindow) {
     EXPECT_EQ(test::ReadBytes(L"c.txt"), kText);
     EXPECT_TRUE(IsWindowEnabled(Form1->Handle()));
     EXPECT_TRUE(TempFiles().empty());
+}
+
+// An error box of the main window's (a repaint's, say) that is open when the run ends:
+// the window stays disabled under it, and the run's end comes once it is answered.
+TEST_F(RunTest, ARunThatEndsUnderABoxWaitsForTheBox) {
+    Hold hold(0, 1);
+    StartHeld(hold);
+    Select({L"a.txt"});
+    Click();
+    ASSERT_TRUE(test::WaitUntil([&] { return hold.holding.load(); }, 20000));
+    static Hold* held = nullptr;
+    static bool disabledAfterTheEnd = false;
+    static int step = 0;
+    held = &hold;
+    step = 0;
+    disabledAfterTheEnd = false;
+    const UINT_PTR timer = SetTimer(nullptr, 0, 20, [](HWND, UINT, UINT_PTR, DWORD) CALLBACK {
+        const auto boxes = test::VisibleBoxes();
+        if (boxes.empty()) return;
+        if (step == 0) {
+            held->Release();  // the run ends while the box is open
+            step = 1;
+        } else if (step == 1 && Form1->RunThreadDone()) {
+            step = 2;  // its last news: handled on one of the next ticks
+        } else if (step >= 2 && ++step == 6) {
+            disabledAfterTheEnd = !IsWindowEnabled(Form1->Handle());
+            PostMessageW(boxes.front(), WM_COMMAND, IDOK, 0);
+        }
+    });
+    plat::ShowException(plat::Exception(L"A folder on view has gone"), Form1->Handle());
+    KillTimer(nullptr, timer);
+    EXPECT_TRUE(disabledAfterTheEnd) << "the main window was enabled under its own box";
+    ASSERT_TRUE(test::WaitUntil(Ended, 20000));
+    EXPECT_TRUE(IsWindowEnabled(Form1->Handle()));
+    EXPECT_EQ(test::ReadBytes(L"a.txt"), kDoubled);
 }
 
 TEST_F(RunTest, ClosingTheMainWindowDuringARunStopsItThenClosesAsEver) {

@@ -37,6 +37,8 @@ private:
 // Posted by the run's thread when it has news; the timer shows the run's window.
 constexpr UINT kRunNews = WM_APP + 1;
 constexpr UINT_PTR kProgressTimer = 1;
+// The end of a run, once a box that came up meanwhile has been answered.
+constexpr UINT_PTR kFinishTimer = 2;
 
 }  // namespace
 
@@ -82,6 +84,13 @@ TForm1::TForm1(std::wstring settingsPath)
         if (msg == WM_TIMER && wp == kProgressTimer) {
             KillTimer(Handle(), kProgressTimer);
             if (job_) ShowRunProgress();
+            return true;
+        }
+        if (msg == WM_TIMER && wp == kFinishTimer) {
+            if (job_ && !OwnsAnOpenBox()) {
+                KillTimer(Handle(), kFinishTimer);
+                FinishRun();
+            }
             return true;
         }
         return false;
@@ -134,29 +143,67 @@ void TForm1::BitBtn1Click() {
     if (IsOn(run.options.ConfirmRun) &&
         plat::ConfirmDlg(ConfirmQuestion(static_cast<int>(run.names.size())), Handle()) != plat::mrOk)
         return;
+    // The question's own loop handles messages too: a press that came meanwhile may
+    // have started a run of its own.
+    if (job_) return;
     StartRun(std::move(run), std::move(names));
 }
 
 void TForm1::StartRun(RunSnapshot run, std::vector<std::wstring> entries) {
-    // The window takes no click, key or menu while the run goes on, and goes on
-    // answering and painting, as the owner of a modal box does.
-    focusBeforeRun_ = GetFocus();
-    EnableWindow(Handle(), FALSE);
     runEntries_ = std::move(entries);
+    runFolder_ = FileListBox1->Directory();
     lastNews_ = {};
     progress_->Reset();
     const HWND self = Handle();
+    const HWND focus = GetFocus();
     job_ = std::make_unique<BatchJob>(std::move(run), [self] { PostMessageW(self, kRunNews, 0, 0); }, RunFillHook);
+    // The window takes no click, key or menu while the run goes on, and goes on
+    // answering and painting, as the owner of a modal box does.
+    focusBeforeRun_ = focus;
+    EnableWindow(self, FALSE);
     SetTimer(self, kProgressTimer, kProgressDelayMs, nullptr);
+}
+
+bool TForm1::OwnsAnOpenBox() const {
+    struct Search {
+        HWND owner;
+        bool found = false;
+    } search{Handle()};
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND hwnd, LPARAM lp) CALLBACK -> BOOL {
+            auto* s = reinterpret_cast<Search*>(lp);
+            wchar_t cls[16] = L"";
+            GetClassNameW(hwnd, cls, 16);
+            if (wcscmp(cls, L"#32770") == 0 && IsWindowVisible(hwnd) && GetWindow(hwnd, GW_OWNER) == s->owner)
+                s->found = true;
+            return !s->found;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+void TForm1::DeselectDone(const std::vector<std::size_t>& done) {
+    // By name, in the folder the run was of: the lists may have moved meanwhile (a
+    // folder or a drive that went).
+    if (!plat::SameFileName(FileListBox1->Directory(), runFolder_)) return;
+    for (std::size_t k : done) FileListBox1->Deselect(runEntries_[k]);
 }
 
 void TForm1::RunNews() {
     if (!job_) return;
     lastNews_ = job_->Read();
     // What has been rewritten in place is done: no second press doubles it again.
-    for (std::size_t k : lastNews_.rewritten) FileListBox1->Deselect(runEntries_[k]);
+    DeselectDone(lastNews_.rewritten);
     if (progress_->Visible()) ShowRunProgress();
-    if (lastNews_.finished) FinishRun();
+    if (lastNews_.finished) {
+        // An error box that came up meanwhile (a repaint's, say) keeps this window
+        // disabled until it is answered: the run's end waits for that.
+        if (OwnsAnOpenBox())
+            SetTimer(Handle(), kFinishTimer, 100, nullptr);
+        else
+            FinishRun();
+    }
 }
 
 void TForm1::ShowRunProgress() {
@@ -169,8 +216,9 @@ void TForm1::ShowRunProgress() {
 
 void TForm1::EndRun() {
     job_->Wait();
-    for (std::size_t k : job_->Read().rewritten) FileListBox1->Deselect(runEntries_[k]);
+    DeselectDone(job_->Read().rewritten);
     KillTimer(Handle(), kProgressTimer);
+    KillTimer(Handle(), kFinishTimer);
     taskbar_.Clear(Handle());
     EnableWindow(Handle(), TRUE);
     progress_->Hide();

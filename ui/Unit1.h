@@ -75,11 +75,15 @@ private:
     // Stops a run that goes on and waits for it (the window is closing).
     void StopRun();
     void EndRun();
+    void DeselectDone(const std::vector<std::size_t>& done);
+    // Whether a box owned by this window is open (it keeps the window disabled).
+    bool OwnsAnOpenBox() const;
 
     std::wstring settingsPath_;
     std::unique_ptr<TForm3> progress_;
     std::unique_ptr<BatchJob> job_;
     std::vector<std::wstring> runEntries_;  // the run's files as the list shows them
+    std::wstring runFolder_;                // and the folder they are in
     BatchJob::News lastNews_;
     HWND focusBeforeRun_ = nullptr;
     plat::TaskbarProgress taskbar_;

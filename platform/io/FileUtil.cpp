@@ -100,9 +100,11 @@ void ReplaceFileKeepingIdentity(const std::wstring& replacement, const std::wstr
             case ReplaceStep::FinishByRename:
                 try {
                     return ReplaceFileAtomic(replacement, replaced);
-                } catch (...) {
+                } catch (Exception& e) {
                     // Then the old file back under its name: nothing lost, nothing changed.
-                    MoveFileExW(old.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH);
+                    // Should even that fail, both texts stay where they are, and say so.
+                    if (!MoveFileExW(old.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH))
+                        e.AddDetail(L"Прежний текст файла: " + old + L", новый: " + from);
                     throw;
                 }
         }

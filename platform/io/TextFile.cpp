@@ -112,7 +112,6 @@ void BasicTextReader<U>::Fill() {
         return;
     }
     filePos_ += got;
-    if (onFill_) onFill_(filePos_);
     const std::size_t bytes = partial_ + got;
     U* fresh = end_;
     end_ += bytes / sizeof(U);
@@ -131,6 +130,8 @@ void BasicTextReader<U>::Fill() {
         if (*pos_ == lf_) ++pos_;
         skipLF_ = false;
     }
+    // Last, once what was read is the reader's: what the hook raises loses nothing.
+    if (onFill_) onFill_(filePos_);
 }
 
 template <CodeUnit U>
@@ -264,6 +265,8 @@ DWORD WriteAll(HANDLE file, const char* data, std::size_t size) {
 class TextWriter::Background {
 public:
     Background(HANDLE file, std::size_t bufferBytes) : file_(file) {
+        // Room for every buffer, so that handing one back never allocates.
+        free_.reserve(kSpare + 1);
         for (int i = 0; i < kSpare; ++i) free_.emplace_back(new char[bufferBytes]);
         thread_ = std::thread([this] { Run(); });
     }
@@ -358,7 +361,16 @@ bool TextWriter::OpenWith(const std::wstring& name, unsigned long disposition) {
     UniqueFile f(OpenHandle(name, GENERIC_WRITE, disposition));
     if (!f) return false;
     file_ = std::move(f);
-    if (mode_ == WriteMode::Background) background_ = std::make_unique<Background>(file_.get(), capacity_ + kCopySlack);
+    if (mode_ == WriteMode::Background) {
+        try {
+            background_ = std::make_unique<Background>(file_.get(), capacity_ + kCopySlack);
+        } catch (...) {
+            // No thread, so no file: one this call made goes again.
+            file_.reset();
+            if (disposition == CREATE_NEW) DeleteFileW(name.c_str());
+            throw;
+        }
+    }
     return true;
 }
 
@@ -402,6 +414,7 @@ void TextWriter::FlushBuffer() {
         WriteDirect(buffer_.get(), n);
         return;
     }
+    if (!Ready()) return;
     buffer_ = background_->Swap(std::move(buffer_), n);
     RaiseBackgroundError();
 }

@@ -52,9 +52,12 @@ void FileListBox::FitHorizontalExtent() {
     const LONG widestChar = std::max<LONG>(1, tm.tmMaxCharWidth + tm.tmOverhang);
     RECT client{};
     GetClientRect(hwnd_, &client);
+    // Room for a name: the list's width, less the entry's margin and a vertical scroll
+    // bar that may not be there yet.
+    const LONG room = client.right - (2 * GetSystemMetrics(SM_CXEDGE) + 4) - GetSystemMetrics(SM_CXVSCROLL);
     std::vector<const std::wstring*> candidates;
     for (const std::wstring& name : entries_)
-        if (static_cast<LONG>(name.size()) * widestChar > client.right) candidates.push_back(&name);
+        if (static_cast<LONG>(name.size()) * widestChar > room) candidates.push_back(&name);
     std::sort(candidates.begin(), candidates.end(),
               [](const std::wstring* a, const std::wstring* b) { return a->size() > b->size(); });
     LONG widest = 0;
@@ -107,15 +110,21 @@ namespace {
 
 // Whether a directory's last-write time changes whenever a file in it comes, goes or is
 // renamed: so on the fixed disks' NTFS and ReFS (and on Wine's disks), not on FAT and
-// exFAT, and not known for removable, optical or network drives. Fixed disks alone are
-// asked: asking a removable one can wait for the medium.
+// exFAT, and not known for removable, optical or network drives. The volume is the one
+// the folder is on (a mounted folder is another volume than its drive's), and a folder
+// reached through a link is not trusted: the time seen may be the link's own. Fixed
+// disks alone are asked: asking a removable one can wait for the medium.
 bool DirectoryTimeFollowsNames(const std::wstring& dir) {
-    if (dir.size() < 3 || dir[1] != L':') return false;
-    const std::wstring root = dir.substr(0, 2) + L"\\";
-    const UINT kind = GetDriveTypeW(root.c_str());
+    wchar_t volume[MAX_PATH + 1] = L"";
+    if (!GetVolumePathNameW(dir.c_str(), volume, MAX_PATH + 1)) return false;
+    const UINT kind = GetDriveTypeW(volume);
     if (kind != DRIVE_FIXED && kind != DRIVE_RAMDISK) return false;
+    for (std::wstring d = dir; !d.empty() && d.size() > wcslen(volume) - 1; d = ParentOf(d)) {
+        const DWORD attributes = GetFileAttributesW(d.c_str());
+        if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) return false;
+    }
     wchar_t fs[MAX_PATH + 1] = L"";
-    if (!GetVolumeInformationW(root.c_str(), nullptr, 0, nullptr, nullptr, nullptr, fs, MAX_PATH + 1)) return false;
+    if (!GetVolumeInformationW(volume, nullptr, 0, nullptr, nullptr, nullptr, fs, MAX_PATH + 1)) return false;
     return _wcsnicmp(fs, L"FAT", 3) != 0 && _wcsicmp(fs, L"exFAT") != 0;
 }
 
@@ -160,7 +169,12 @@ std::vector<std::wstring> FileListBox::ReadListing() {
         WIN32_FIND_DATAW fd;
         UniqueFind find(FindFirstFileExW(Join(directory_, pattern).c_str(), FindExInfoBasic, &fd, FindExSearchNameMatch,
                                          nullptr, 0));
-        if (!find) continue;
+        if (!find) {
+            // Nothing of that pattern is a listing; a folder that could not be read is
+            // not one to trust its time for.
+            if (GetLastError() != ERROR_FILE_NOT_FOUND) settled_ = false;
+            continue;
+        }
         do {
             if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
             // The system also matches short 8.3 names ("*.txt" finding "a.txta"): the
