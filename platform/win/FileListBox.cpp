@@ -119,7 +119,9 @@ bool DirectoryTimeFollowsNames(const std::wstring& dir) {
     if (!GetVolumePathNameW(dir.c_str(), volume, MAX_PATH + 1)) return false;
     const UINT kind = GetDriveTypeW(volume);
     if (kind != DRIVE_FIXED && kind != DRIVE_RAMDISK) return false;
-    for (std::wstring d = dir; !d.empty() && d.size() > wcslen(volume) - 1; d = ParentOf(d)) {
+    // The folders below the volume's root (the root of a mounted volume is a link of
+    // its own, and that is what the volume is).
+    for (std::wstring d = dir; !d.empty() && d.size() > wcslen(volume); d = ParentOf(d)) {
         const DWORD attributes = GetFileAttributesW(d.c_str());
         if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) return false;
     }
