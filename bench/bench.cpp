@@ -171,15 +171,23 @@ void Settle(std::initializer_list<const wchar_t*> written) {
 // copy, so the untouched input stays for the peers.
 void MeasureThroughput(const std::wstring& input, const std::wstring& sibling, const std::string& key) {
     constexpr int kRounds = 5;
-    double inplace = 1e9, toSibling = 1e9, floor = 1e9, floorFlushed = 1e9;
+    double inplace = 1e9, toSibling = 1e9, floor = 1e9, floorFlushed = 1e9, removeOld = 1e9;
     std::uint64_t outputBytes = 0;
     for (int round = 0; round < kRounds; ++round) {
+        // What any rewrite in place pays on top of the floor: the old file goes once
+        // the new one is safe. Timed on a copy, as it is on the disk.
+        CopyFileW(input.c_str(), L"old.txt", FALSE);
+        Settle({L"old.txt"});
+        double t0 = Now();
+        DeleteFileW(L"old.txt");
+        removeOld = std::min(removeOld, Now() - t0);
+
         CopyFileW(input.c_str(), L"inplace.txt", FALSE);
         // On the disk before the clock starts, as the generated input is: the copy's
         // write-back is not the transform's cost.
         Settle({L"inplace.txt", sibling.c_str(), L"floor.out"});
         vrnl::Options.ToSource = 1;
-        double t0 = Now();
+        t0 = Now();
         vrnl::DoubleFile(L"inplace.txt");
         inplace = std::min(inplace, Now() - t0);
 
@@ -206,6 +214,7 @@ void MeasureThroughput(const std::wstring& input, const std::wstring& sibling, c
     Report((key + "output_mb").c_str(), static_cast<double>(outputBytes) / 1e6);
     Report((key + "floor_s").c_str(), floor);
     Report((key + "floor_flushed_s").c_str(), floorFlushed);
+    Report((key + "remove_s").c_str(), removeOld);
     DeleteFileW(L"floor.out");
     DeleteFileW(L"inplace.txt");
 }

@@ -41,19 +41,19 @@ std::wstring ClassOf(HWND hwnd) {
     return cls;
 }
 
-// A visible top-level window of process `pid` with this caption, or null.
-HWND TopWindow(DWORD pid, const std::wstring& caption) {
+// The first visible top-level window of process `pid` that `match` accepts, or null.
+HWND TopWindowWhere(DWORD pid, const std::function<bool(HWND)>& match) {
     struct Search {
         DWORD pid;
-        std::wstring caption;
+        const std::function<bool(HWND)>* match;
         HWND found = nullptr;
-    } s{pid, caption};
+    } s{pid, &match};
     EnumWindows(
         [](HWND hwnd, LPARAM lp) CALLBACK -> BOOL {
             auto* s = reinterpret_cast<Search*>(lp);
             DWORD owner = 0;
             GetWindowThreadProcessId(hwnd, &owner);
-            if (owner == s->pid && IsWindowVisible(hwnd) && Text(hwnd) == s->caption) {
+            if (owner == s->pid && IsWindowVisible(hwnd) && (*s->match)(hwnd)) {
                 s->found = hwnd;
                 return FALSE;
             }
@@ -63,26 +63,11 @@ HWND TopWindow(DWORD pid, const std::wstring& caption) {
     return s.found;
 }
 
-// A visible top-level window of process `pid` of this window class, or null.
+HWND TopWindow(DWORD pid, const std::wstring& caption) {
+    return TopWindowWhere(pid, [&](HWND h) { return Text(h) == caption; });
+}
 HWND TopWindowOfClass(DWORD pid, const std::wstring& cls) {
-    struct Search {
-        DWORD pid;
-        std::wstring cls;
-        HWND found = nullptr;
-    } s{pid, cls};
-    EnumWindows(
-        [](HWND hwnd, LPARAM lp) CALLBACK -> BOOL {
-            auto* s = reinterpret_cast<Search*>(lp);
-            DWORD owner = 0;
-            GetWindowThreadProcessId(hwnd, &owner);
-            if (owner == s->pid && IsWindowVisible(hwnd) && ClassOf(hwnd) == s->cls) {
-                s->found = hwnd;
-                return FALSE;
-            }
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&s));
-    return s.found;
+    return TopWindowWhere(pid, [&](HWND h) { return ClassOf(h) == cls; });
 }
 
 // The first child of `parent` that `match` accepts.
