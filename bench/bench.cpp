@@ -228,7 +228,7 @@ void FreshCopy(const std::wstring& input) {
 }
 
 // In place, as the window runs it: on a thread of its own, its news posted to this
-// thread and read here, beside DoubleFile called here. Best of three each.
+// thread and read here, beside DoubleFile called here, in turns. Best of five each.
 void MeasureRunCost(const std::wstring& input) {
     vrnl::Options.ToSource = 1;
     double plain = 1e9, job = 1e9;
@@ -236,7 +236,8 @@ void MeasureRunCost(const std::wstring& input) {
     MSG msg;
     PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE);  // this thread's queue, before the job posts to it
     int news = 0;
-    for (int round = 0; round < 3; ++round) {
+    constexpr int kRounds = 5;
+    for (int round = 0; round < kRounds; ++round) {
         FreshCopy(input);
         double t0 = Now();
         vrnl::DoubleFile(L"inplace.txt");
@@ -261,7 +262,7 @@ void MeasureRunCost(const std::wstring& input) {
     }
     Report("run_plain_s", plain);
     Report("run_job_s", job);
-    Report("run_news", news / 3.0);
+    Report("run_news", news / static_cast<double>(kRounds));
     DeleteFileW(L"inplace.txt");
 }
 

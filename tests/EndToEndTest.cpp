@@ -168,7 +168,10 @@ public:
             returned = true;
         });
         HWND box = nullptr;
-        WaitFor([&] { return returned || (box = TopWindow(Pid(), L"Confirm")) != nullptr; });
+        // One of the two comes, as the question is asked inside the click: a wait that
+        // runs out proves neither.
+        EXPECT_TRUE(WaitFor([&] { return returned || (box = TopWindow(Pid(), L"Confirm")) != nullptr; }))
+            << "the click neither returned nor asked";
         if (box && !returned) PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
         press.join();
         return box == nullptr;

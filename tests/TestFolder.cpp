@@ -41,8 +41,10 @@ void WriteBytes(const std::wstring& name, const std::string& bytes) {
 
 bool TryReadBytes(const std::wstring& name, std::string& bytes, unsigned long& error) {
     bytes.clear();
-    HANDLE h = CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    // Sharing everything: a test that looks must not stand in the way of the program's
+    // replace of the file it looks at.
+    HANDLE h = CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
         error = GetLastError();
         return false;
@@ -127,6 +129,8 @@ std::string Narrow(const std::wstring& s) { return plat::ToUtf8(s); }
     const ULONGLONG deadline = GetTickCount64() + static_cast<ULONGLONG>(timeoutMs);
     std::string seen;
     for (;;) {
+        // What the last check saw, not an older one's.
+        seen.clear();
         try {
             if (done(seen)) return ::testing::AssertionSuccess();
         } catch (const std::exception& e) {

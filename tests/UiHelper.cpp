@@ -79,6 +79,7 @@ void BoxWatcher::Check() {
             GetWindowRect(box, &seen.frame);
             seen.owner = GetWindow(box, GW_OWNER);
             seen.ownerEnabled = seen.owner && IsWindowEnabled(seen.owner);
+            if (onFirst) onFirst();
             LRESULT def = SendMessageW(box, DM_GETDEFID, 0, 0);
             if (HIWORD(def) == DC_HASDEFID) seen.defaultId = LOWORD(def);
             for (HWND c = GetWindow(box, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {

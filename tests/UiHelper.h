@@ -55,6 +55,9 @@ public:
     ~BoxWatcher();
     BoxSeen seen;
     int boxes = 0;
+    // Called as the first box is seen, before it is answered: what the test wants to
+    // know of that moment.
+    std::function<void()> onFirst;
 
 private:
     static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD);

@@ -157,6 +157,7 @@ void TForm1::StartRun(RunSnapshot run, std::vector<std::wstring> entries) {
     const HWND self = Handle();
     const HWND focus = GetFocus();
     job_ = std::make_unique<BatchJob>(std::move(run), [self] { PostMessageW(self, kRunNews, 0, 0); }, RunFillHook);
+    ++runsStarted_;
     // The window takes no click, key or menu while the run goes on, and goes on
     // answering and painting, as the owner of a modal box does.
     focusBeforeRun_ = focus;
@@ -222,7 +223,9 @@ void TForm1::EndRun() {
     taskbar_.Clear(Handle());
     EnableWindow(Handle(), TRUE);
     progress_->Hide();
-    if (focusBeforeRun_ && IsWindow(focusBeforeRun_)) ::SetFocus(focusBeforeRun_);
+    // Only while the user is still here: SetFocus would bring the window back from
+    // wherever the user went meanwhile. Activated later, it gives the focus back itself.
+    if (GetActiveWindow() == Handle() && focusBeforeRun_ && IsWindow(focusBeforeRun_)) ::SetFocus(focusBeforeRun_);
 }
 
 void TForm1::FinishRun() {

@@ -59,6 +59,8 @@ public:
     bool Running() const { return job_ != nullptr; }
     // For tests: the run's thread has done its work (its last news is on the way).
     bool RunThreadDone() const { return job_ && job_->Finished(); }
+    // For tests: how many runs the button has started.
+    int RunsStarted() const { return runsStarted_; }
     // The window of a long run.
     TForm3* ProgressForm() const { return progress_.get(); }
     // For tests: what the run's thread calls at every block it reads.
@@ -86,6 +88,7 @@ private:
     std::wstring runFolder_;                // and the folder they are in
     BatchJob::News lastNews_;
     HWND focusBeforeRun_ = nullptr;
+    int runsStarted_ = 0;
     plat::TaskbarProgress taskbar_;
 };
 

@@ -14,7 +14,14 @@ TForm3::TForm3(plat::Form& owner) : plat::Form(L"Дублирование стр
     Button1 = Add<plat::Button>(*this, L"Отмена", 136, 80, 88, 25);
     Button1->OnClick = [this] { Button1Click(); };
     OnEscape = [this] { Button1Click(); };
-    OnClose = [this] { FormClose(); };
+    // Closing the window only asks the run to stop: hidden now, while the main window is
+    // still disabled, it would send the activation to another program.
+    OnMessage = [this](UINT msg, WPARAM, LPARAM, LRESULT& result) {
+        if (msg != WM_CLOSE) return false;
+        FormClose();
+        result = 0;
+        return true;
+    };
 }
 
 void TForm3::ShowProgress(const std::wstring& file, std::size_t number, std::size_t count, std::uint64_t bytesDone,

@@ -269,6 +269,7 @@ public:
         free_.reserve(kSpare + 1);
         for (int i = 0; i < kSpare; ++i) free_.emplace_back(new char[bufferBytes]);
         thread_ = std::thread([this] { Run(); });
+        flusher_ = std::thread([this] { Flush(); });
     }
     ~Background() {
         {
@@ -278,6 +279,7 @@ public:
         }
         changed_.notify_all();
         thread_.join();
+        flusher_.join();
     }
     // Takes a full buffer to write; gives back one to fill (waiting for it if need be).
     std::unique_ptr<char[]> Swap(std::unique_ptr<char[]> full, std::size_t used) {
@@ -318,6 +320,7 @@ private:
             const DWORD code = error_ == 0 ? WriteAll(file_, full.data.get(), full.used) : 0;
             lock.lock();
             writing_ = false;
+            written_ += full.used;
             if (code != 0 && error_ == 0) {
                 error_ = code;
                 for (Full& f : queue_) free_.push_back(std::move(f.data));
@@ -328,8 +331,29 @@ private:
         }
     }
 
-    // Two buffers besides the one being filled: one being written, one waiting.
-    static constexpr int kSpare = 2;
+    // What is written goes on to the disk while the next lines are composed and written,
+    // so that the flush before the replace finds little left to do. A system that writes
+    // back on its own finds little to flush here, and loses nothing by it.
+    void Flush() {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            changed_.wait(lock, [this] { return stop_ || written_ - flushed_ >= kFlushEvery; });
+            if (stop_) return;
+            const std::uint64_t upTo = written_;
+            lock.unlock();
+            const DWORD code = FlushFileBuffers(file_) ? 0 : LastErrorOr(ERROR_WRITE_FAULT);
+            lock.lock();
+            flushed_ = upTo;
+            if (code != 0 && error_ == 0) error_ = code;
+        }
+    }
+
+    // Buffers besides the one being filled: one being written, the others waiting, so
+    // that composing goes on while a write waits for a flush.
+    static constexpr int kSpare = 6;
+    static constexpr std::uint64_t kFlushEvery = 8u << 20;
+    std::uint64_t written_ = 0, flushed_ = 0;
+    std::thread flusher_;
     HANDLE file_;
     std::mutex mutex_;
     std::condition_variable changed_;
