@@ -30,7 +30,7 @@ TempFile::TempFile(const std::wstring& dir, std::size_t bufferSize, plat::WriteM
 
 TempFile::~TempFile() {
     writer_.Abandon();
-    if (!placed_ && !name_.empty()) plat::DeleteFileQuiet(name_);
+    if (!placed_ && !name_.empty()) plat::DeleteFileEmptied(name_);
 }
 
 void TempFile::Close() { writer_.Close(); }
@@ -52,9 +52,10 @@ void TempFile::ReplaceInPlace(const std::wstring& source) {
     try {
         plat::ReplaceFileKeepingIdentity(name_, source, backup.Name());
     } catch (...) {
-        // Should the source be gone, this file and the backup hold the only copies of
-        // its texts: both stay (the error names them).
-        if (!plat::FileExists(source)) {
+        // Should the source be gone, or the old text have gone to the backup (the backup
+        // is not the empty name it was made as), this file and the backup may hold the
+        // only copies of the texts: both stay (the error names them).
+        if (!plat::FileExists(source) || plat::FileSizeOf(backup.Name()) != 0) {
             Keep();
             backup.Keep();
         }

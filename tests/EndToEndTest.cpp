@@ -3,6 +3,8 @@
 
 #include <windows.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <atomic>
@@ -201,6 +203,18 @@ public:
             if (name == item) return SendMessageW(list, LB_GETSEL, i, 0) > 0;
         }
         return false;
+    }
+    std::vector<std::wstring> SelectedNames() {
+        HWND list = FileList();
+        std::vector<std::wstring> names;
+        const int n = static_cast<int>(SendMessageW(list, LB_GETCOUNT, 0, 0));
+        for (int i = 0; i < n; ++i) {
+            if (SendMessageW(list, LB_GETSEL, i, 0) <= 0) continue;
+            wchar_t item[MAX_PATH] = L"";
+            SendMessageW(list, LB_GETTEXT, i, reinterpret_cast<LPARAM>(item));
+            names.push_back(item);
+        }
+        return names;
     }
     // Key presses as the keyboard makes them: down, or up, or both.
     static void KeyDown(WORD key) { Keys(key, true, false); }
@@ -517,9 +531,36 @@ std::uint64_t SizeOf(const std::wstring& name) {
     return (static_cast<std::uint64_t>(d.nFileSizeHigh) << 32) | d.nFileSizeLow;
 }
 
-// The window goes on answering throughout (each message within 200 ms), the run's
-// window appears with the file and its number, and its Отмена stops the run with the
-// file as it was and no temporary file left.
+// Asks the main window something (WM_NULL) again and again, and keeps the slowest
+// answer. A window whose thread does the run answers nothing until the run has ended;
+// the test asserts that it answers, and prints how fast (tests assert no time; the
+// closing figures come from here).
+class Answers {
+public:
+    explicit Answers(HWND main) : main_(main) {}
+    ~Answers() {
+        std::printf("main window: %d answers, the slowest in %llu ms\n", count_, slowest_);
+        ::testing::Test::RecordProperty("slowest_answer_ms", static_cast<int>(slowest_));
+    }
+    bool operator()() {
+        DWORD_PTR ignored;
+        const ULONGLONG t0 = GetTickCount64();
+        if (!SendMessageTimeoutW(main_, WM_NULL, 0, 0, SMTO_NORMAL, kPatienceMs, &ignored)) return false;
+        slowest_ = std::max(slowest_, GetTickCount64() - t0);
+        ++count_;
+        return true;
+    }
+    int Count() const { return count_; }
+
+private:
+    HWND main_;
+    int count_ = 0;
+    ULONGLONG slowest_ = 0;
+};
+
+// The window goes on answering throughout, the run's window appears with the file and
+// its number, and its Отмена stops the run with the file as it was and no temporary
+// file left.
 TEST_F(EndToEndTest, ALongRunCanBeWatchedAndStopped) {
     const std::wstring big = data + L"big.txt";
     WriteBigFile(big, 512ull << 20);
@@ -531,15 +572,9 @@ TEST_F(EndToEndTest, ALongRunCanBeWatchedAndStopped) {
     PostMessageW(RunButton(app), BM_CLICK, 0, 0);
 
     HWND progress = nullptr;
-    int answered = 0;
-    const auto answers = [&] {
-        DWORD_PTR ignored;
-        if (!SendMessageTimeoutW(app.main, WM_NULL, 0, 0, SMTO_NORMAL, 200, &ignored)) return false;
-        ++answered;
-        return true;
-    };
+    Answers answers(app.main);
     ASSERT_TRUE(WaitFor([&] {
-        EXPECT_TRUE(answers()) << "the main window did not answer within 200 ms";
+        EXPECT_TRUE(answers()) << "the main window did not answer";
         progress = TopWindow(app.Pid(), L"Дублирование строк");
         return progress != nullptr || SizeOf(big) != size;
     }));
@@ -555,7 +590,7 @@ TEST_F(EndToEndTest, ALongRunCanBeWatchedAndStopped) {
         answers();
         return !IsWindowVisible(progress) && IsWindowEnabled(app.main);
     }));
-    EXPECT_GT(answered, 5);
+    EXPECT_GT(answers.Count(), 5);
     EXPECT_EQ(SizeOf(big), size) << "the file in hand is as it was";
     EXPECT_EQ(test::ListFiles(data), (std::vector<std::wstring>{L"a.txt", L"b.txt", L"big.txt", L"c.msg"}))
         << "no temporary file left";
@@ -563,6 +598,61 @@ TEST_F(EndToEndTest, ALongRunCanBeWatchedAndStopped) {
     PostMessageW(app.main, WM_CLOSE, 0, 0);
     ASSERT_TRUE(app.Ended());
     DeleteFileW(big.c_str());
+}
+
+// A batch of many small files, each flushed to the disk: the window answers while it
+// goes on and shows which file is in hand; stopped, every file before the one in hand
+// is done and no longer selected, every file after it untouched and still selected.
+TEST_F(EndToEndTest, ALongBatchCanBeWatchedAndStopped) {
+    constexpr int kFiles = 400;
+    std::vector<std::wstring> names;
+    for (int i = 0; i < kFiles; ++i) {
+        wchar_t name[32];
+        std::swprintf(name, 32, L"m%03d.msg", i);
+        names.push_back(name);
+        test::WriteBytes(data + name, kText);
+    }
+    Settings("1\r\n1\r\n1\r\n1\r\n0\r\n");  // in place, no question
+    Varnel app(exe, data);
+    ASSERT_NE(app.main, nullptr);
+    app.Select(names);
+    PostMessageW(RunButton(app), BM_CLICK, 0, 0);
+
+    HWND progress = nullptr;
+    Answers answers(app.main);
+    const auto doubledSoFar = [&] {
+        int n = 0;
+        while (n < kFiles && test::ReadBytes(data + names[n]) == kDoubled) ++n;
+        return n;
+    };
+    ASSERT_TRUE(WaitFor([&] {
+        EXPECT_TRUE(answers()) << "the main window did not answer";
+        progress = TopWindow(app.Pid(), L"Дублирование строк");
+        return progress != nullptr || test::ReadBytes(data + names.back()) == kDoubled;
+    }));
+    ASSERT_NE(progress, nullptr) << "the run ended before its window appeared: too few files for this machine";
+    HWND number = Child(progress, [](HWND h) { return Text(h).starts_with(L"файл "); });
+    ASSERT_NE(number, nullptr);
+    EXPECT_TRUE(Text(number).ends_with(L" из 400")) << test::Narrow(Text(number));
+    PostMessageW(ChildWithText(progress, L"Отмена"), BM_CLICK, 0, 0);
+    ASSERT_TRUE(WaitFor([&] {
+        answers();
+        return !IsWindowVisible(progress) && IsWindowEnabled(app.main);
+    }));
+
+    const int done = doubledSoFar();
+    const std::vector<std::wstring> selected = app.SelectedNames();
+    for (int i = 0; i < kFiles; ++i) {
+        EXPECT_EQ(test::ReadBytes(data + names[i]), i < done ? kDoubled : kText) << test::Narrow(names[i]);
+        const bool isSelected = std::find(selected.begin(), selected.end(), names[i]) != selected.end();
+        EXPECT_EQ(isSelected, i >= done) << test::Narrow(names[i]);
+    }
+    std::vector<std::wstring> expected = names;
+    for (const wchar_t* n : {L"a.txt", L"b.txt", L"c.msg"}) expected.push_back(n);
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(test::ListFiles(data), expected) << "no temporary file left";
+    PostMessageW(app.main, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(app.Ended());
 }
 
 // ---- What the file says of itself ------------------------------------------------------

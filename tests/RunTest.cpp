@@ -29,10 +29,12 @@ const std::string kDoubled = "#a\r\na\r\n\r\n#b\r\n";
 
 // Holds the run's thread at file `file` once `bytes` of it have been read (0: as the
 // file starts), until released or asked to stop. The test waits on that state instead
-// of hoping that a run is long enough.
+// of hoping that a run is long enough. A hold that does not heed the stop keeps the
+// run going after it has been asked to stop, until released.
 class Hold {
 public:
-    Hold(std::size_t file, std::uint64_t bytes) : file_(file), bytes_(bytes) {
+    Hold(std::size_t file, std::uint64_t bytes, bool heedStop = true)
+        : file_(file), bytes_(bytes), heedStop_(heedStop) {
         event_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     }
     ~Hold() { CloseHandle(event_); }
@@ -40,7 +42,7 @@ public:
         return [this](std::size_t k, std::uint64_t read, const std::atomic<bool>& cancel) {
             if (k != file_ || read < bytes_ || passed_) return;
             holding = true;
-            while (!cancel && WaitForSingleObject(event_, 5) == WAIT_TIMEOUT) {
+            while (!(heedStop_ && cancel) && WaitForSingleObject(event_, 5) == WAIT_TIMEOUT) {
             }
             passed_ = true;
             holding = false;
@@ -52,6 +54,7 @@ public:
 private:
     std::size_t file_;
     std::uint64_t bytes_;
+    bool heedStop_;
     HANDLE event_;
     std::atomic<bool> passed_{false};
 };
@@ -81,6 +84,21 @@ protected:
         if (msg == WM_SHOWWINDOW && wp) ++*reinterpret_cast<int*>(counter);
         return DefSubclassProc(hwnd, msg, wp, lp);
     }
+    // The main window's timers, as they come: how many times the run's window had been
+    // shown when each came.
+    struct Timers {
+        const int* shows;
+        std::vector<std::pair<WPARAM, int>> seen;
+    };
+    static LRESULT CALLBACK WatchTimers(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR data) {
+        if (msg == WM_TIMER) {
+            auto* t = reinterpret_cast<Timers*>(data);
+            t->seen.emplace_back(wp, *t->shows);
+        }
+        return DefSubclassProc(hwnd, msg, wp, lp);
+    }
+    // The posted messages of this thread (the run's news among them) have all been handled.
+    static bool NothingPosted() { return HIWORD(GetQueueStatus(QS_POSTMESSAGE)) == 0; }
     std::vector<std::wstring> TempFiles() {
         std::vector<std::wstring> temps;
         for (const auto& n : test::ListFiles(Dir()))
@@ -110,10 +128,22 @@ TEST_F(RunTest, ALongRunShowsItsWindowAfterTheDelayAndTakesNoInput) {
     Hold hold(0, 1);
     StartHeld(hold);
     Select({L"a.txt", L"b.txt"});
+    Timers timers{&shows, {}};
+    SetWindowSubclass(Form1->Handle(), WatchTimers, 2, reinterpret_cast<DWORD_PTR>(&timers));
     Click();
     EXPECT_FALSE(IsWindowEnabled(Form1->Handle())) << "the main window takes no input while the run goes on";
     EXPECT_EQ(shows, 0) << "not at once";
+    // The run's news, handled while it is held, shows nothing either: only the delay's
+    // timer does.
+    ASSERT_TRUE(test::WaitUntil([&] { return hold.holding && NothingPosted(); }, 20000));
+    test::Pump();
+    if (timers.seen.empty()) {
+        EXPECT_EQ(shows, 0) << "shown by the news, before the delay";
+    }
     ASSERT_TRUE(test::WaitUntil([&] { return hold.holding && IsWindowVisible(Progress()); }, 20000));
+    RemoveWindowSubclass(Form1->Handle(), WatchTimers, 2);
+    ASSERT_FALSE(timers.seen.empty());
+    EXPECT_EQ(timers.seen.front().second, 0) << "shown before the delay's timer came";
     vrnl::TForm3& w = *Form1->ProgressForm();
     EXPECT_EQ(test::WindowText(Progress()), L"Дублирование строк");
     EXPECT_EQ(GetWindow(Progress(), GW_OWNER), Form1->Handle()) << "owned by the main window";
@@ -125,6 +155,7 @@ TEST_F(RunTest, ALongRunShowsItsWindowAfterTheDelayAndTakesNoInput) {
     // A second press, as a queued click would make it: nothing starts.
     Click();
     EXPECT_TRUE(Form1->Running());
+    EXPECT_EQ(Form1->RunsStarted(), 1);
     hold.Release();
     ASSERT_TRUE(test::WaitUntil(Ended, 20000));
     EXPECT_FALSE(IsWindowVisible(Progress()));
@@ -157,6 +188,7 @@ TEST_F(RunTest, AClickOnTheDisabledWindowStartsNothing) {
     ASSERT_TRUE(test::WaitUntil(Ended, 20000));
     test::Pump();
     EXPECT_FALSE(Form1->Running()) << "the click started no second run";
+    EXPECT_EQ(Form1->RunsStarted(), 1) << "the click started a second run";
     EXPECT_EQ(test::ReadBytes(L"a.txt"), kDoubled) << "doubled once";
 }
 
@@ -217,19 +249,44 @@ INSTANTIATE_TEST_SUITE_P(
                       CancelCase{"BetweenFiles", 2, 0, 0, {true, true, false}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Closed while the run still goes on (a file is being flushed, say), the run's window
+// stays until the run has ended: gone before, it would leave the disabled main window
+// no way to take the activation back.
+TEST_F(RunTest, TheRunsWindowClosedStaysUntilTheRunHasEnded) {
+    Hold hold(0, 1, false);
+    StartHeld(hold);
+    Select({L"a.txt"});
+    Click();
+    ASSERT_TRUE(test::WaitUntil([&] { return hold.holding && IsWindowVisible(Progress()); }, 20000));
+    SendMessageW(Progress(), WM_CLOSE, 0, 0);
+    EXPECT_TRUE(IsWindowVisible(Progress())) << "gone before the run";
+    EXPECT_FALSE(Form1->ProgressForm()->Button1->Enabled()) << "the stop was asked for";
+    EXPECT_TRUE(Form1->Running());
+    hold.Release();
+    ASSERT_TRUE(test::WaitUntil(Ended, 20000));
+    EXPECT_FALSE(IsWindowVisible(Progress()));
+    EXPECT_TRUE(IsWindowEnabled(Form1->Handle()));
+    EXPECT_EQ(test::ReadBytes(L"a.txt"), kText) << "stopped before the replace";
+    EXPECT_TRUE(TempFiles().empty());
+}
+
 TEST_F(RunTest, AnErrorEndsTheRunWithTheBoxOwnedByTheMainWindow) {
     Hold none(99, 0);
     StartHeld(none);
     Select({L"a.txt", L"b.txt", L"c.txt"});
     test::HeldFile editor(Dir() + L"b.txt", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE);
     test::BoxWatcher watcher(test::Answer::Enter);
+    bool stoppedBeforeTheBox = false;
+    watcher.onFirst = [&] { stoppedBeforeTheBox = !Form1->Running(); };
     Click();
     ASSERT_TRUE(test::WaitUntil([&] { return watcher.boxes > 0 && Ended(); }, 20000));
+    EXPECT_TRUE(stoppedBeforeTheBox) << "the box came while the run's thread went on";
     EXPECT_EQ(watcher.seen.caption, L"Varnel 1.0");
     EXPECT_EQ(watcher.seen.owner, Form1->Handle());
     EXPECT_EQ(watcher.seen.texts,
               (std::vector<std::wstring>{L"I/O error 32.\n" + Dir() + L"b.txt\nОбработано файлов: 1 из 3"}));
     EXPECT_EQ(test::ReadBytes(L"a.txt"), kDoubled);
+    EXPECT_EQ(test::ReadBytes(L"b.txt"), kText) << "the file that failed, as it was";
     EXPECT_EQ(test::ReadBytes(L"c.txt"), kText);
     EXPECT_TRUE(IsWindowEnabled(Form1->Handle()));
     EXPECT_TRUE(TempFiles().empty());
@@ -255,9 +312,9 @@ TEST_F(RunTest, ARunThatEndsUnderABoxWaitsForTheBox) {
         if (step == 0) {
             held->Release();  // the run ends while the box is open
             step = 1;
-        } else if (step == 1 && Form1->RunThreadDone()) {
-            step = 2;  // its last news: handled on one of the next ticks
-        } else if (step >= 2 && ++step == 6) {
+        } else if (step == 1 && Form1->RunThreadDone() && NothingPosted()) {
+            // Its last news is posted before it is done, and has now been handled.
+            step = 2;
             disabledAfterTheEnd = !IsWindowEnabled(Form1->Handle());
             PostMessageW(boxes.front(), WM_COMMAND, IDOK, 0);
         }

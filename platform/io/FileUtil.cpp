@@ -31,11 +31,43 @@ std::wstring ChangeFileExt(const std::wstring& name, const std::wstring& ext) {
 
 bool DeleteFileQuiet(const std::wstring& name) { return DeleteFileW(name.c_str()) != 0; }
 
+bool DeleteFileEmptied(const std::wstring& name) {
+    // Emptied by this thread before it goes: giving back the blocks of a large file then
+    // holds up this thread alone, not the system's file service that every program waits
+    // on while it removes the file (Wine's, for one).
+    const HANDLE h = CreateFileW(name.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, OPEN_EXISTING,
+                                 FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (h != INVALID_HANDLE_VALUE) {
+        // From the end, a piece at a time: freeing the blocks of a large file at once
+        // holds up the whole disk for a moment (its journal), and every program with it.
+        constexpr LONGLONG kStep = 32ll << 20;
+        LARGE_INTEGER size;
+        if (GetFileSizeEx(h, &size)) {
+            for (LONGLONG end = (size.QuadPart - 1) / kStep * kStep; end > 0; end -= kStep) {
+                LARGE_INTEGER at;
+                at.QuadPart = end;
+                if (!SetFilePointerEx(h, at, nullptr, FILE_BEGIN) || !SetEndOfFile(h)) break;
+            }
+            LARGE_INTEGER start{};
+            if (SetFilePointerEx(h, start, nullptr, FILE_BEGIN)) SetEndOfFile(h);
+        }
+        CloseHandle(h);
+        if (GetFileAttributesW(name.c_str()) == INVALID_FILE_ATTRIBUTES) return true;
+    }
+    return DeleteFileQuiet(name);
+}
+
 bool FileSetAttr(const std::wstring& name, std::uint32_t attributes) {
     return SetFileAttributesW(name.c_str(), attributes) != 0;
 }
 
 std::uint32_t FileGetAttr(const std::wstring& name) { return GetFileAttributesW(name.c_str()); }
+
+std::uint64_t FileSizeOf(const std::wstring& name) {
+    WIN32_FILE_ATTRIBUTE_DATA d;
+    if (!GetFileAttributesExW(name.c_str(), GetFileExInfoStandard, &d)) return 0;
+    return (static_cast<std::uint64_t>(d.nFileSizeHigh) << 32) | d.nFileSizeLow;
+}
 
 namespace {
 // Indexers and virus scanners open new files for a moment; give them about 300 ms.

@@ -9,6 +9,8 @@ namespace plat {
 
 // True for an existing file; a directory of that name does not count.
 bool FileExists(const std::wstring& name);
+// In bytes; 0 also when the name does not exist.
+std::uint64_t FileSizeOf(const std::wstring& name);
 bool DirectoryExists(const std::wstring& name);
 
 // Everything up to and including the last '\' or ':' ("" when there is none).
@@ -20,6 +22,8 @@ std::wstring ChangeFileExt(const std::wstring& name, const std::wstring& ext);
 
 // Unchecked by design: the result says whether it worked, nothing is raised.
 bool DeleteFileQuiet(const std::wstring& name);
+// The same for a file of ours whose content is given up: emptied first, then removed.
+bool DeleteFileEmptied(const std::wstring& name);
 bool FileSetAttr(const std::wstring& name, std::uint32_t attributes);
 // INVALID_FILE_ATTRIBUTES when the name does not exist.
 std::uint32_t FileGetAttr(const std::wstring& name);

@@ -311,7 +311,9 @@ private:
     void Run() {
         std::unique_lock lock(mutex_);
         for (;;) {
-            changed_.wait(lock, [this] { return stop_ || !queue_.empty(); });
+            // No further ahead of the disk than a few flushes: each flush then takes a
+            // moment, and a stop waits for no more than one of them.
+            changed_.wait(lock, [this] { return stop_ || (!queue_.empty() && written_ - flushed_ < kMaxUnflushed); });
             if (stop_) return;
             Full full = std::move(queue_.front());
             queue_.pop_front();
@@ -345,6 +347,7 @@ private:
             lock.lock();
             flushed_ = upTo;
             if (code != 0 && error_ == 0) error_ = code;
+            changed_.notify_all();
         }
     }
 
@@ -352,6 +355,7 @@ private:
     // that composing goes on while a write waits for a flush.
     static constexpr int kSpare = 6;
     static constexpr std::uint64_t kFlushEvery = 8u << 20;
+    static constexpr std::uint64_t kMaxUnflushed = 3 * kFlushEvery;
     std::uint64_t written_ = 0, flushed_ = 0;
     std::thread flusher_;
     HANDLE file_;
