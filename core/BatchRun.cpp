@@ -14,11 +14,15 @@ namespace vrnl {
 
 namespace {
 
-// A file's full path as Windows compares names: without case.
+// A file's full path as Windows compares names: without case, and the same case rules
+// whatever the user's language (a Turkish "i" must not make two names of one file).
 std::wstring NameKey(const std::wstring& name) {
-    std::wstring key = plat::FullPathName(name);
-    if (!key.empty()) CharUpperBuffW(key.data(), static_cast<DWORD>(key.size()));
-    return key;
+    const std::wstring full = plat::FullPathName(name);
+    if (full.empty()) return full;
+    std::wstring key(full.size(), L'\0');
+    const int n = LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, full.c_str(), static_cast<int>(full.size()),
+                                key.data(), static_cast<int>(key.size()), nullptr, nullptr, 0);
+    return n > 0 ? key.substr(0, static_cast<std::size_t>(n)) : full;
 }
 
 // "a", "a и b", "a, b и c".

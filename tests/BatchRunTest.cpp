@@ -127,6 +127,24 @@ TEST_F(BatchRunTest, TheFirstFailureEndsTheRun) {
     EXPECT_EQ(list.asked, (std::vector<std::wstring>{L"a.txt", L"gone.txt", L"c.txt"})) << "read before the run";
 }
 
+// A file the rewrite would cut short stops the run as a file that cannot be read does:
+// the message says which and why, the next lines where and how far the run got.
+TEST_F(BatchRunTest, AFileThatWouldLoseItsEndStopsTheRunThere) {
+    test::WriteBytes(L"b.txt", "x\r\n\x1Alost\r\n");
+    FakeList list({{L"a.txt", true}, {L"b.txt", true}, {L"c.txt", true}});
+    try {
+        vrnl::RunBatch(list, Answer(true));
+        FAIL() << "no refusal";
+    } catch (const plat::Exception& e) {
+        EXPECT_TRUE(e.Message().starts_with(L"Файл b.txt не изменён: ")) << test::Narrow(e.Message());
+        EXPECT_EQ(e.Details(), Dir() + L"b.txt\nОбработано файлов: 1 из 3");
+    }
+    EXPECT_TRUE(Doubled(L"a.txt"));
+    EXPECT_EQ(test::ReadBytes(L"b.txt"), "x\r\n\x1Alost\r\n");
+    EXPECT_TRUE(Untouched(L"c.txt"));
+    EXPECT_EQ(list.deselected, (std::vector<std::wstring>{L"a.txt"}));
+}
+
 // ---- Nothing is doubled twice -----------------------------------------------------------
 
 TEST_F(BatchRunTest, FilesRewrittenInPlaceAreNoLongerSelected) {

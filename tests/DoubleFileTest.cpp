@@ -122,8 +122,9 @@ TEST_F(TransformTest, LinesLongerThanTheBufferAreDoubledWhole) {
 // The common case composes a whole doubled line straight into the output buffer when
 // it fits there, and goes through the writer's own buffering when it does not. With a
 // writer of 64 or 65 bytes, lines whose doubled size is just under, exactly at and just
-// over the capacity, after other lines that leave the buffer partly full; and readers
-// that hold the line whole or only in part.
+// over the capacity, alone and after a line that leaves the buffer partly full (also so
+// full that the two together are just under, at and just over the capacity); and
+// readers that hold the line whole or only in part.
 TEST_F(TransformTest, LinesAtTheEdgesOfTheBuffersComeOutAsTheReferenceSays) {
     struct Edge {
         std::size_t output;  // the writer's capacity
@@ -136,7 +137,14 @@ TEST_F(TransformTest, LinesAtTheEdgesOfTheBuffersComeOutAsTheReferenceSays) {
         for (std::size_t n = output - 3; n <= output - 1; ++n) edges.push_back({output, n});
     }
     for (const Edge& e : edges) {
-        for (std::size_t lead : {0, 1, 7, 30}) {  // bytes of lines before it in the writer's buffer
+        // The line before it, lead - 1 bytes and CR LF, takes 2 * lead + 3 bytes doubled
+        // (it gets its copy); the line under test 2n + 5 or n + 2.
+        std::vector<std::size_t> leads = {0, 1, 7, 30};
+        for (std::size_t size : {2 * e.length + 5, e.length + 2})
+            for (std::size_t total : {e.output - 1, e.output, e.output + 1})
+                if (total > size + 3 && (total - size - 3) % 2 == 0 && (total - size - 3) / 2 >= 2)
+                    leads.push_back((total - size - 3) / 2);
+        for (std::size_t lead : leads) {
             for (const char first : {'x', '#'}) {
                 std::string line(e.length, 'y');
                 line[0] = first;
