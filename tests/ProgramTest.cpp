@@ -358,34 +358,6 @@ TEST_F(ProgramTest, AnEnterHeldFromThePressDoesNotAnswerTheQuestion) {
     EXPECT_EQ(test::ReadBytes(L"a.txt"), kDoubled) << "the new press answered OK, once";
 }
 
-// The held key's release went to another window (the user switched away meanwhile), so
-// the box never saw it: a new press, which Windows marks as one whose key was up before,
-// still answers the box.
-TEST_F(ProgramTest, ANewPressAnswersTheQuestionThoughTheHeldKeysReleaseWentElsewhere) {
-    test::WriteBytes(L"a.txt", kText);
-    Start();
-    Select({L"a.txt"});
-    ASSERT_TRUE(test::WaitUntil([] { return GetForegroundWindow() == Form1->Handle(); }));
-    Form1->BitBtn1->SetFocus();
-    static bool pressed = false;
-    pressed = false;
-    const UINT_PTR timer = SetTimer(nullptr, 0, 20, [](HWND, UINT, UINT_PTR, DWORD) CALLBACK {
-        const auto boxes = test::VisibleBoxes();
-        if (boxes.empty() || pressed) return;
-        HWND focus = GetFocus();
-        if (!focus || !IsChild(boxes.front(), focus)) return;
-        PostMessageW(focus, WM_KEYDOWN, VK_RETURN, 1);  // bit 30 clear: the key was up
-        PostMessageW(focus, WM_KEYUP, VK_RETURN, static_cast<LPARAM>(0xC0000001u));
-        pressed = true;
-    });
-    HeldEnterScript::Keys({{VK_RETURN, false}});  // pressed, and held
-    EXPECT_TRUE(test::WaitUntil([] { return pressed && test::VisibleBoxes().empty() && !Form1->Running(); }, 20000));
-    KillTimer(nullptr, timer);
-    HeldEnterScript::Keys({{VK_RETURN, true}});
-    test::Pump();
-    EXPECT_EQ(test::ReadBytes(L"a.txt"), kDoubled) << "the new press did not answer OK";
-}
-
 // ---- Access keys ----------------------------------------------------------------------
 
 // Alt with a menu's underlined letter opens it, the item's letter chooses. The system

@@ -192,13 +192,6 @@ private:
         }
         const auto it = std::find(held_.begin(), held_.end(), key);
         if (it == held_.end()) return false;
-        // A press whose key was up before it (bit 30 clear) is new, whether or not the
-        // release came here (it may have gone to another window): it answers the box.
-        const bool fresh = (m.message == WM_KEYDOWN || m.message == WM_SYSKEYDOWN) && (m.lParam & (1 << 30)) == 0;
-        if (fresh) {
-            held_.erase(it);
-            return false;
-        }
         if (m.message == WM_KEYUP || m.message == WM_SYSKEYUP) held_.erase(it);  // from now on a press is new
         return true;
     }
