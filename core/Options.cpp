@@ -6,8 +6,9 @@ TOptions Options;
 
 ShortString3& ShortString3::operator=(std::wstring_view s) {
     std::size_t n = s.size() < kCapacity ? s.size() : kCapacity;
-    // A character of two units that the cut would split is left out whole.
-    if (n < s.size() && n > 0 && s[n - 1] >= 0xD800 && s[n - 1] <= 0xDBFF) --n;
+    // A character of two units that the cut would split is left out whole; so is the
+    // first half of one whose second the edit box's own limit left out.
+    if (n > 0 && s[n - 1] >= 0xD800 && s[n - 1] <= 0xDBFF) --n;
     value_.assign(s.data(), n);
     return *this;
 }

@@ -275,6 +275,18 @@ TEST_F(OptionsDialogTest, TheExtensionBoxTakesNoCharacterAFileNameCannotHold) {
         EXPECT_EQ(Form2->Edit1->Text(), p.after) << test::Narrow(p.clipboard);
         EXPECT_EQ(tips.texts.size() > before, p.after == L"b") << "a tip exactly when refused: " << test::Narrow(p.clipboard);
     }
+    // Text that came in past the filter (an input method's): OK refuses it with the tip,
+    // stores nothing and leaves the dialog open.
+    SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"a?"));
+    const std::size_t before = tips.texts.size();
+    ASSERT_FALSE(test::Exists(settings));
+    Click(Form2->Button1);
+    EXPECT_GT(tips.texts.size(), before) << "no tip at OK";
+    EXPECT_TRUE(IsWindowVisible(Form2->Handle()));
+    EXPECT_EQ(Options.OutExt.str(), L"vnl");
+    EXPECT_FALSE(test::Exists(settings)) << "stored";
+
+    SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"bak"));
     Click(Form2->Button1);
     EXPECT_EQ(Options.OutExt.str(), L"bak");
     RemoveWindowSubclass(edit, RecordTips, 7);

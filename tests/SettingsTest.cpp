@@ -107,6 +107,7 @@ TEST(Settings, TheExtensionKeepsThreeUnitsAndNeverHalfACharacter) {
         {L"a\U0001F600", L"a\U0001F600"},
         {L"\U0001F600xy", L"\U0001F600x"},
         {L"abc\U0001F600", L"abc"},
+        {L"ab\xD83D", L"ab"},  // what a box of three units keeps of "ab" and that emoji
     };
     for (const auto& c : cases) {
         vrnl::ShortString3 s;

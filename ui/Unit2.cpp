@@ -62,6 +62,13 @@ void TForm2::RadioButton1Click() { Edit1->SetEnabled(false); }
 void TForm2::RadioButton2Click() { Edit1->SetEnabled(true); }
 
 void TForm2::Button1Click() {
+    // What typing and pasting refuse may still come in through an input method: it is
+    // refused here too, so that no bad extension is stored.
+    if (!IsValidExtension(Edit1->Text())) {
+        Edit1->SetFocus();
+        Edit1->ShowRefusal();
+        return;
+    }
     TOptions edited = Options;
     edited.RememberDir = ToFlag(CheckBox3->Checked());
     edited.SkipEmpty = ToFlag(CheckBox1->Checked());

@@ -184,6 +184,8 @@ std::vector<std::wstring> FileListBox::ReadListing() {
             if (!MatchesPattern(fd.cFileName, pattern)) continue;
             names.push_back(fd.cFileName);
         } while (FindNextFileW(find.get(), &fd));
+        // A listing cut short by an error is not one to trust until the folder changes.
+        if (GetLastError() != ERROR_NO_MORE_FILES) settled_ = false;
     }
     // A file that two patterns match is listed, and so processed, once. (Names that the
     // order takes as equal need not end up side by side, so this goes before the sort.)
