@@ -161,16 +161,19 @@ TEST_F(MarkedTextTest, EveryEncodingIsDoubledInItsOwnCodeUnits) {
     for (const Encoding& e : kEncodings) {
         for (const TextCase& c : kTexts) {
             if (ReadsAsAnotherEncoding(UnitsOf(c.text, e), e)) continue;
-            for (const bool skip : {true, false}) {
-                SetSkips(skip, skip);
+            for (const int skips : {0, 1, 2, 3}) {
+                const bool skipEmpty = skips & 1, skipHashed = skips & 2;
+                SetSkips(skipEmpty, skipHashed);
                 const std::string input = FileOf(c.text, e);
-                const std::string expected = Expected(c.text, e, skip, skip);
-                EXPECT_EQ(Double(input, true), expected) << e.name << " " << c.name << ", skips " << skip;
+                const std::string expected = Expected(c.text, e, skipEmpty, skipHashed);
+                EXPECT_EQ(Double(input, true), expected) << e.name << " " << c.name << ", skips " << skips;
                 EXPECT_EQ(Double(input, false), expected) << e.name << " " << c.name << " to a sibling";
-                // Small buffers: units, CR LF pairs and long lines across every edge.
-                for (std::size_t size : {16, 17, 23}) {
+                // Small buffers, of 16, 17 and 23 units: units, CR LF pairs and long lines
+                // across every edge.
+                for (std::size_t units : {16, 17, 23}) {
+                    const std::size_t size = units * e.unit;
                     EXPECT_EQ(Double(input, true, {size, size + 7}), expected)
-                        << e.name << " " << c.name << ", buffers of " << size;
+                        << e.name << " " << c.name << ", buffers of " << units << " units";
                 }
             }
         }
@@ -213,12 +216,14 @@ TEST_F(MarkedTextTest, RandomUnitsMatchTheReference) {
                 if (u == 26) u = U'z';
                 units += u;
             }
+            // The old end-of-file padding, now and then: the text ends there.
+            if (rng() % 4 == 0) units.append(1 + rng() % 3, char32_t{26});
             if (ReadsAsAnotherEncoding(units, e)) units[0] = U'#';
             const bool skipEmpty = rng() % 2, skipHashed = rng() % 2;
             SetSkips(skipEmpty, skipHashed);
             const std::string input = e.mark + BytesOf(units, e);
             const std::string expected = e.mark + BytesOf(test::ReferenceDoubled(units, skipEmpty, skipHashed), e);
-            const std::size_t size = 16 + rng() % 20;
+            const std::size_t size = (16 + rng() % 20) * e.unit;
             ASSERT_EQ(Double(input, rng() % 2, {size, 16 + rng() % 40}), expected)
                 << e.name << ", round " << round << ": " << test::Printable(input);
         }
@@ -238,10 +243,12 @@ TEST_F(MarkedTextTest, Utf16AndUtf8GiveTheSameCharacters) {
         if (std::string(c.name) == "LoneSurrogateHalves") continue;  // not text UTF-8 can hold
         if (ReadsAsAnotherEncoding(c.text, kEncodings[1])) continue;
         for (const bool skip : {true, false}) {
-            SetSkips(skip, skip);
-            const std::string utf16 = Double(FileOf(c.text, kEncodings[1]), true);
-            const std::string utf8 = Double(FileOf(c.text, kEncodings[0]), true);
-            EXPECT_EQ(decode(utf16, 1200), decode(utf8, CP_UTF8)) << c.name;
+            for (const bool inPlace : {true, false}) {
+                SetSkips(skip, skip);
+                const std::string utf16 = Double(FileOf(c.text, kEncodings[1]), inPlace);
+                const std::string utf8 = Double(FileOf(c.text, kEncodings[0]), inPlace);
+                EXPECT_EQ(decode(utf16, 1200), decode(utf8, CP_UTF8)) << c.name << (inPlace ? "" : " to a sibling");
+            }
         }
     }
 }
