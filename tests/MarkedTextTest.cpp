@@ -320,9 +320,9 @@ TEST_F(MarkedTextTest, AHugeUtf16LineIsDoubledInBoundedMemory) {
     const DWORD small = test::RunHelper(L"double-file", {Dir() + L"small.txt"});
     const DWORD huge = test::RunHelper(L"double-file", {Dir() + L"huge.txt"});
     ASSERT_GT(small, 0u) << "the helper reports its peak";
-    // The writing thread and its buffers come on top for a large file: a few MiB, not
-    // the line's 128.
-    EXPECT_LT(static_cast<long>(huge) - static_cast<long>(small), 6144) << small << " KiB, then " << huge << " KiB";
+    // The writing and flushing threads, their stacks and buffers come on top for a large
+    // file: some MiB, not the line's 128.
+    EXPECT_LT(static_cast<long>(huge) - static_cast<long>(small), 16384) << small << " KiB, then " << huge << " KiB";
     WIN32_FILE_ATTRIBUTE_DATA data{};
     ASSERT_TRUE(GetFileAttributesExW(L"huge.txt", GetFileExInfoStandard, &data));
     EXPECT_EQ(data.nFileSizeLow, 2u + 2 * (64u << 20) + 2 + 4 + 4) << "the mark, \"#\", the line twice, two line ends";

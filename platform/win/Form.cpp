@@ -267,9 +267,13 @@ void Form::SetIcons() {
 void Form::Place() {
     RECT r;
     GetWindowRect(hwnd_, &r);
-    const SIZE size{r.right - r.left, r.bottom - r.top};
     // The monitor the form starts on, or the one of the window it is centred on.
     const bool onOwner = centreOn && centreOn->hwnd_;
+    // Placed there, the form takes that monitor's scale (the system tells it so), and
+    // with it the size of the design at that scale: centred in that size, not in the
+    // one it was made in on another monitor.
+    const SIZE size = onOwner && centreOn->dpi_ != dpi_ ? WindowSizeAt(centreOn->dpi_)
+                                                        : SIZE{r.right - r.left, r.bottom - r.top};
     MONITORINFO monitor{};
     monitor.cbSize = sizeof monitor;
     GetMonitorInfoW(MonitorFromWindow(onOwner ? centreOn->hwnd_ : hwnd_, MONITOR_DEFAULTTONEAREST), &monitor);
