@@ -51,8 +51,9 @@ bool DeleteFileEmptied(const std::wstring& name) {
             LARGE_INTEGER start{};
             if (SetFilePointerEx(h, start, nullptr, FILE_BEGIN)) SetEndOfFile(h);
         }
-        CloseHandle(h);
-        if (GetFileAttributesW(name.c_str()) == INVALID_FILE_ATTRIBUTES) return true;
+        // Removed as the handle closes: no second look (in a large folder, looking a
+        // name up is what a small file's run costs most).
+        if (CloseHandle(h)) return true;
     }
     return DeleteFileQuiet(name);
 }
