@@ -354,7 +354,7 @@ private:
     // Buffers besides the one being filled: one being written, the others waiting, so
     // that composing goes on while a write waits for a flush.
     static constexpr int kSpare = 6;
-    static constexpr std::uint64_t kFlushEvery = 8u << 20;
+    static constexpr std::uint64_t kFlushEvery = 16u << 20;
     static constexpr std::uint64_t kMaxUnflushed = 3 * kFlushEvery;
     std::uint64_t written_ = 0, flushed_ = 0;
     std::thread flusher_;
