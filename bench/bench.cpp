@@ -36,6 +36,7 @@
 #include "platform/win/GroupBox.h"
 #include "platform/win/MainMenu.h"
 #include "platform/win/RadioButton.h"
+#include "platform/io/FileUtil.h"
 #include "platform/io/TextFile.h"
 
 namespace {
@@ -49,12 +50,6 @@ double Now() {
     LARGE_INTEGER t;
     QueryPerformanceCounter(&t);
     return static_cast<double>(t.QuadPart) / static_cast<double>(freq.QuadPart);
-}
-
-std::uint64_t FileSize(const std::wstring& name) {
-    WIN32_FILE_ATTRIBUTE_DATA d;
-    if (!GetFileAttributesExW(name.c_str(), GetFileExInfoStandard, &d)) return 0;
-    return (static_cast<std::uint64_t>(d.nFileSizeHigh) << 32) | d.nFileSizeLow;
 }
 
 void WriteAll(HANDLE h, const char* data, std::size_t size) {
@@ -200,7 +195,7 @@ void MeasureThroughput(const std::wstring& input, const std::wstring& sibling, c
         vrnl::DoubleFile(input);
         toSibling = std::min(toSibling, Now() - t0);
 
-        outputBytes = FileSize(sibling);
+        outputBytes = plat::FileSizeOf(sibling);
         Settle({sibling.c_str()});
         DeleteFileW(L"floor.out");
         floor = std::min(floor, Floor(input, L"floor.out", outputBytes, false));
@@ -208,7 +203,7 @@ void MeasureThroughput(const std::wstring& input, const std::wstring& sibling, c
         DeleteFileW(L"floor.out");
         floorFlushed = std::min(floorFlushed, Floor(input, L"floor.out", outputBytes, true));
     }
-    Report((key + "input_mb").c_str(), static_cast<double>(FileSize(input)) / 1e6);
+    Report((key + "input_mb").c_str(), static_cast<double>(plat::FileSizeOf(input)) / 1e6);
     Report((key + "inplace_s").c_str(), inplace);
     Report((key + "sibling_s").c_str(), toSibling);
     Report((key + "output_mb").c_str(), static_cast<double>(outputBytes) / 1e6);
@@ -247,7 +242,7 @@ void MeasureRunCost(const std::wstring& input) {
         vrnl::RunSnapshot run;
         run.indices = {0};
         run.names = {L"inplace.txt"};
-        run.sizes = {FileSize(L"inplace.txt")};
+        run.sizes = {plat::FileSizeOf(L"inplace.txt")};
         run.options = vrnl::Options;
         t0 = Now();
         vrnl::BatchJob batch(run, [self] { PostThreadMessageW(self, WM_APP, 0, 0); });
@@ -326,7 +321,7 @@ int LongLine(const std::wstring& dir) {
         for (int i = 0; i < 1024; ++i) WriteAll(h, block.data(), block.size());
         CloseHandle(h);
     }
-    Report("long_mb", static_cast<double>(FileSize(L"long.txt")) / 1e6);
+    Report("long_mb", static_cast<double>(plat::FileSizeOf(L"long.txt")) / 1e6);
     {
         HANDLE h = CreateFileW(L"long.txt", GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
         FlushFileBuffers(h);
@@ -355,7 +350,7 @@ int LongLine(const std::wstring& dir) {
     t0 = Now();
     vrnl::DoubleFile(L"long.txt");
     Report("long_s", Now() - t0);
-    Report("long_out_mb", static_cast<double>(FileSize(L"long.txt")) / 1e6);
+    Report("long_out_mb", static_cast<double>(plat::FileSizeOf(L"long.txt")) / 1e6);
     PROCESS_MEMORY_COUNTERS pmc{};
     pmc.cb = sizeof pmc;
     GetProcessMemoryInfo(GetCurrentProcess(), &pmc, sizeof pmc);

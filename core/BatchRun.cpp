@@ -37,9 +37,6 @@ std::wstring JoinNames(const std::vector<std::wstring>& names) {
 
 constexpr wchar_t kNothingChanged[] = L"\nНи один файл не изменён.";
 
-// A name as the list shows it: without its folder.
-std::wstring Shown(const std::wstring& name) { return name.substr(plat::ExtractFilePath(name).size()); }
-
 }  // namespace
 
 std::wstring ConfirmQuestion(int selectedCount) {
@@ -68,8 +65,8 @@ void CheckSiblingTargets(const std::vector<std::wstring>& names, const TOptions&
         const auto other = selected.find(key);
         // A sibling that names the file itself is that file rewritten in place.
         if (other != selected.end() && other->second != i)
-            throw plat::Exception(L"Файл " + Shown(names[i]) + L" записал бы результат в файл " +
-                                  Shown(target) + L", который тоже выделен." + kNothingChanged);
+            throw plat::Exception(L"Файл " + plat::ExtractFileName(names[i]) + L" записал бы результат в файл " +
+                                  plat::ExtractFileName(target) + L", который тоже выделен." + kNothingChanged);
         auto& sources = writers[key];
         if (sources.empty()) order.push_back(key);
         sources.push_back(i);
@@ -78,9 +75,9 @@ void CheckSiblingTargets(const std::vector<std::wstring>& names, const TOptions&
         const auto& sources = writers[key];
         if (sources.size() < 2) continue;
         std::vector<std::wstring> shown;
-        for (std::size_t i : sources) shown.push_back(Shown(names[i]));
+        for (std::size_t i : sources) shown.push_back(plat::ExtractFileName(names[i]));
         throw plat::Exception(L"Файлы " + JoinNames(shown) + L" записали бы результат в один и тот же файл " +
-                              Shown(SiblingName(names[sources.front()], ext)) + L"." + kNothingChanged);
+                              plat::ExtractFileName(SiblingName(names[sources.front()], ext)) + L"." + kNothingChanged);
     }
 }
 
@@ -92,9 +89,7 @@ RunSnapshot RunSnapshot::Of(const FileEntries& list, const std::wstring& folder)
         run.indices.push_back(i);
         const bool bare = folder.empty() || folder.back() == L'\\';
         run.names.push_back(folder + (bare ? L"" : L"\\") + list.Item(i));
-        WIN32_FILE_ATTRIBUTE_DATA data{};
-        const bool known = GetFileAttributesExW(run.names.back().c_str(), GetFileExInfoStandard, &data);
-        run.sizes.push_back(known ? (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow : 0);
+        run.sizes.push_back(plat::FileSizeOf(run.names.back()));
     }
     return run;
 }

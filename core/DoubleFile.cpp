@@ -41,7 +41,7 @@ const MarkedKind& KindOf(std::string_view head) {
 // A file this program will not rewrite, because the rewrite would lose part of it. By
 // its name alone: a run adds the full path on a line of its own.
 [[noreturn]] void Refuse(const std::wstring& name, const std::wstring& why) {
-    throw plat::Exception(L"Файл " + name.substr(plat::ExtractFilePath(name).size()) + L" не изменён: " + why);
+    throw plat::Exception(L"Файл " + plat::ExtractFileName(name) + L" не изменён: " + why);
 }
 
 template <plat::CodeUnit U>

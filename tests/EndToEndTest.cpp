@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/io/FileUtil.h"
 #include "tests/TestFolder.h"
 #include "tests/TestProcess.h"
 
@@ -194,16 +195,6 @@ public:
         gui.cbSize = sizeof gui;
         return GetGUIThreadInfo(GetWindowThreadProcessId(main, nullptr), &gui) ? gui.hwndFocus : nullptr;
     }
-    bool SelectedInList(const std::wstring& name) {
-        HWND list = FileList();
-        const int n = static_cast<int>(SendMessageW(list, LB_GETCOUNT, 0, 0));
-        for (int i = 0; i < n; ++i) {
-            wchar_t item[MAX_PATH] = L"";
-            SendMessageW(list, LB_GETTEXT, i, reinterpret_cast<LPARAM>(item));
-            if (name == item) return SendMessageW(list, LB_GETSEL, i, 0) > 0;
-        }
-        return false;
-    }
     std::vector<std::wstring> SelectedNames() {
         HWND list = FileList();
         std::vector<std::wstring> names;
@@ -215,6 +206,10 @@ public:
             names.push_back(item);
         }
         return names;
+    }
+    bool SelectedInList(const std::wstring& name) {
+        const std::vector<std::wstring> selected = SelectedNames();
+        return std::find(selected.begin(), selected.end(), name) != selected.end();
     }
     // Key presses as the keyboard makes them: down, or up, or both.
     static void KeyDown(WORD key) { Keys(key, true, false); }
@@ -525,12 +520,6 @@ void WriteBigFile(const std::wstring& name, std::uint64_t bytes) {
     CloseHandle(h);
 }
 
-std::uint64_t SizeOf(const std::wstring& name) {
-    WIN32_FILE_ATTRIBUTE_DATA d{};
-    if (!GetFileAttributesExW(name.c_str(), GetFileExInfoStandard, &d)) return 0;
-    return (static_cast<std::uint64_t>(d.nFileSizeHigh) << 32) | d.nFileSizeLow;
-}
-
 // Asks the main window something (WM_NULL) again and again, and keeps the slowest
 // answer. A window whose thread does the run answers nothing until the run has ended;
 // the test asserts that it answers, and prints how fast (tests assert no time; the
@@ -564,7 +553,7 @@ private:
 TEST_F(EndToEndTest, ALongRunCanBeWatchedAndStopped) {
     const std::wstring big = data + L"big.txt";
     WriteBigFile(big, 512ull << 20);
-    const std::uint64_t size = SizeOf(big);
+    const std::uint64_t size = plat::FileSizeOf(big);
     Settings("1\r\n1\r\n1\r\n1\r\n0\r\n");  // in place, no question
     Varnel app(exe, data);
     ASSERT_NE(app.main, nullptr);
@@ -576,7 +565,7 @@ TEST_F(EndToEndTest, ALongRunCanBeWatchedAndStopped) {
     ASSERT_TRUE(WaitFor([&] {
         EXPECT_TRUE(answers()) << "the main window did not answer";
         progress = TopWindow(app.Pid(), L"Дублирование строк");
-        return progress != nullptr || SizeOf(big) != size;
+        return progress != nullptr || plat::FileSizeOf(big) != size;
     }));
     ASSERT_NE(progress, nullptr) << "the run ended before its window appeared: the file is too small for this machine";
     EXPECT_EQ(GetWindow(progress, GW_OWNER), app.main);
@@ -591,7 +580,7 @@ TEST_F(EndToEndTest, ALongRunCanBeWatchedAndStopped) {
         return !IsWindowVisible(progress) && IsWindowEnabled(app.main);
     }));
     EXPECT_GT(answers.Count(), 5);
-    EXPECT_EQ(SizeOf(big), size) << "the file in hand is as it was";
+    EXPECT_EQ(plat::FileSizeOf(big), size) << "the file in hand is as it was";
     EXPECT_EQ(test::ListFiles(data), (std::vector<std::wstring>{L"a.txt", L"b.txt", L"big.txt", L"c.msg"}))
         << "no temporary file left";
     EXPECT_TRUE(app.SelectedInList(L"big.txt")) << "not done, so still selected";
@@ -641,7 +630,7 @@ TEST_F(EndToEndTest, ALongBatchCanBeWatchedAndStopped) {
     }));
 
     const int done = doubledSoFar();
-    const std::vector<std::wstring> selected = app.SelectedNames();
+    const std::vector<std::wstring> selected = app.SelectedNames();  // once: 400 looks across processes
     for (int i = 0; i < kFiles; ++i) {
         EXPECT_EQ(test::ReadBytes(data + names[i]), i < done ? kDoubled : kText) << test::Narrow(names[i]);
         const bool isSelected = std::find(selected.begin(), selected.end(), names[i]) != selected.end();

@@ -23,6 +23,8 @@ std::wstring ExtractFilePath(const std::wstring& name) {
     return i == std::wstring::npos ? std::wstring() : name.substr(0, i + 1);
 }
 
+std::wstring ExtractFileName(const std::wstring& name) { return name.substr(ExtractFilePath(name).size()); }
+
 std::wstring ChangeFileExt(const std::wstring& name, const std::wstring& ext) {
     size_t i = name.find_last_of(L".\\:");
     if (i != std::wstring::npos && name[i] == L'.') return name.substr(0, i) + ext;

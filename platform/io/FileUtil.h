@@ -15,6 +15,8 @@ bool DirectoryExists(const std::wstring& name);
 
 // Everything up to and including the last '\' or ':' ("" when there is none).
 std::wstring ExtractFilePath(const std::wstring& name);
+// What follows it: the name without its folder.
+std::wstring ExtractFileName(const std::wstring& name);
 
 // The last '.', '\' or ':' decides: a '.' and all after it is replaced by `ext`
 // (which carries its own dot); otherwise `ext` is appended.
