@@ -62,8 +62,9 @@ wine_session_stop() {
   rm -f "$state/display"
 }
 
-# The prefix's display scale in pixels per inch (96 is 100 %); Wine reads it at each
-# program's start.
+# The prefix's display scale in pixels per inch (96 is 100 %). Each program reads it at
+# its start, but newer Wines take the monitors' scale only when the session starts:
+# start the session again after a change (tests/wine-fixture rescale).
 wine_set_dpi() {
   "$VRNL_WINE" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$1" /f >/dev/null 2>&1 </dev/null
 }

@@ -133,14 +133,14 @@ public:
                 if (name == item) SendMessageW(list, LB_SETSEL, TRUE, i);
         }
     }
-    // Chooses a menu command with the keyboard, as a person would: F10 opens the menu
-    // bar, Right moves to the wanted menu, Enter opens it, Down to the item, Enter.
-    // Each step waits for what its key does. Right and Down only move a highlight that
-    // another process cannot read; the Enter after them comes from the same queue, so
-    // what that Enter does shows that they were handled.
+    // Chooses a menu command with the menu's keys: the menu bar as F10 opens it, Right
+    // to the wanted menu, Enter opens it, Down to the item, Enter. The keys are posted
+    // to the program's queue, where the menu's own loop reads them, so that none can be
+    // lost on a busy machine (typed keys go wherever the focus is at that moment). Each
+    // step waits for what it does. Right and Down only move a highlight that another
+    // process cannot read; the Enter after them comes from the same queue, so what that
+    // Enter does shows that they were handled.
     ::testing::AssertionResult MenuCommand(int top, int item) {
-        SetForegroundWindow(main);
-        if (auto r = WaitFor([&] { return GetForegroundWindow() == main; }); !r) return r << " (foreground)";
         const DWORD thread = GetWindowThreadProcessId(main, nullptr);
         const auto inMenu = [thread] {
             GUITHREADINFO gui{};
@@ -148,16 +148,41 @@ public:
             return GetGUIThreadInfo(thread, &gui) && (gui.flags & GUI_INMENUMODE) != 0;
         };
         const auto popupOpen = [this] { return TopWindowOfClass(Pid(), L"#32768") != nullptr; };
+        const auto post = [this](WORD key) {
+            PostMessageW(main, WM_KEYDOWN, key, 1);
+            PostMessageW(main, WM_KEYUP, key, static_cast<LPARAM>(0xC0000001));
+        };
 
-        Key(VK_F10);
-        if (auto r = WaitFor(inMenu); !r) return r << " (F10 opens the menu bar)";
-        for (int i = 0; i < top; ++i) Key(VK_RIGHT);
-        Key(VK_RETURN);
+        PostMessageW(main, WM_SYSCOMMAND, SC_KEYMENU, 0);
+        if (auto r = WaitFor(inMenu); !r) return r << " (the menu bar, as F10 opens it)";
+        for (int i = 0; i < top; ++i) post(VK_RIGHT);
+        post(VK_RETURN);
         if (auto r = WaitFor(popupOpen); !r) return r << " (Enter opens menu " << top << ")";
-        for (int i = 0; i < item; ++i) Key(VK_DOWN);
-        Key(VK_RETURN);
+        for (int i = 0; i < item; ++i) post(VK_DOWN);
+        post(VK_RETURN);
         if (auto r = WaitFor([&] { return !inMenu() && !popupOpen(); }); !r) return r << " (Enter chooses the item)";
         return ::testing::AssertionSuccess();
+    }
+    // Types until `done` holds: a key typed can be lost on a busy machine (it goes
+    // wherever the focus is at that moment), so each try waits a while for its effect,
+    // and then types again. Only for keys whose repetition does no harm beyond what
+    // `done` checks (Tab through a cycle of controls, the release of a key that is up).
+    ::testing::AssertionResult TypeUntil(const std::function<void()>& type, const std::function<bool()>& done,
+                                         const char* what) {
+        const ULONGLONG deadline = GetTickCount64() + kPatienceMs;
+        std::string lastTry;
+        while (GetTickCount64() < deadline) {
+            if (done()) return ::testing::AssertionSuccess();
+            type();
+            auto r = test::WaitFor(done, 2000);
+            if (r) return r;
+            lastTry = r.message();
+        }
+        return ::testing::AssertionFailure() << what << ": not reached within " << kPatienceMs
+                                             << " ms of typing (last try: " << lastTry << ")";
+    }
+    ::testing::AssertionResult TypeUntil(WORD key, const std::function<bool()>& done, const char* what) {
+        return TypeUntil([key] { Key(key); }, done, what);
     }
     // Presses the button and tells whether its click returned without a question: the
     // press is sent from a thread of its own, and this one waits until either the send
@@ -428,9 +453,13 @@ TEST_F(EndToEndTest, ARetryAfterAnErrorDoublesOnlyWhatWasNotDone) {
     ASSERT_TRUE(app.Ended());
 }
 
-// Enter held on the run button: the question appears, and the key's repeats and its
-// release must not answer it. A Tab after them moves the focus in the box to Cancel:
-// when it has, the keys before it have been handled (they come from the same queue).
+// Enter held on the run button as a person holds it, the key-downs of its repeats 80 ms
+// apart, then released, all typed from this process: the question comes at the release,
+// and nothing of the held key answers it; a new press does. (The pace is the typing's
+// own: under Wine, a window that becomes active while a typed key is down has that key
+// set up again, after which the next repeat reads as a new press.) A Tab after them
+// moves the focus in the box to Cancel: when it has, the keys before it have been
+// handled (they come from the same queue).
 TEST_F(EndToEndTest, AnEnterHeldOnTheRunButtonDoesNotAnswerTheQuestion) {
     Varnel app(exe, data);
     ASSERT_NE(app.main, nullptr);
@@ -440,28 +469,27 @@ TEST_F(EndToEndTest, AnEnterHeldOnTheRunButtonDoesNotAnswerTheQuestion) {
     // From the file list, where the focus starts, Tab goes through the other three
     // controls to the button.
     HWND button = RunButton(app);
-    for (int i = 0; i < 4 && app.Focus() != button; ++i) {
-        HWND before = app.Focus();
-        Varnel::Key(VK_TAB);
-        ASSERT_TRUE(WaitFor([&] { return app.Focus() != before; }));
-    }
-    ASSERT_EQ(app.Focus(), button);
+    ASSERT_TRUE(app.TypeUntil(VK_TAB, [&] { return app.Focus() == button; }, "the focus on the run button"));
 
-    Varnel::KeyDown(VK_RETURN);
-    HWND box = app.Box(L"Confirm");
-    ASSERT_NE(box, nullptr);
-    for (int i = 0; i < 5; ++i) Varnel::KeyDown(VK_RETURN);  // the key's repeats
-    Varnel::KeyUp(VK_RETURN);
-    Varnel::Key(VK_TAB);
+    for (int i = 0; i < 12; ++i) {
+        Varnel::KeyDown(VK_RETURN);
+        Sleep(80);
+    }
+    // A release of a key that is up does nothing: a lost one is typed again.
+    HWND box = nullptr;
+    ASSERT_TRUE(app.TypeUntil([] { Varnel::KeyUp(VK_RETURN); },
+                              [&] { return (box = TopWindow(app.Pid(), L"Confirm")) != nullptr; },
+                              "the question, at the release"));
     HWND cancel = ChildWithText(box, L"Cancel");
-    ASSERT_TRUE(WaitFor([&] { return !IsWindow(box) || app.Focus() == cancel; }));
-    ASSERT_TRUE(IsWindowVisible(box)) << "a repeat of the held key answered the question";
+    HWND ok = ChildWithText(box, L"OK");
+    ASSERT_TRUE(app.TypeUntil(VK_TAB, [&] { return !IsWindow(box) || app.Focus() == cancel; }, "Tab to Cancel"));
+    ASSERT_TRUE(IsWindowVisible(box)) << "the held key answered the question";
     EXPECT_EQ(test::ReadBytes(data + L"a.txt"), kText);
 
-    // A new press does answer it.
-    Varnel::Key(VK_TAB);
-    ASSERT_TRUE(WaitFor([&] { return app.Focus() == ChildWithText(box, L"OK"); }));
-    Varnel::Key(VK_RETURN);
+    // A new press does answer it. Typed again only while the box is there: once it has
+    // gone, the file is doubled, and a second press finds nothing selected.
+    ASSERT_TRUE(app.TypeUntil(VK_TAB, [&] { return app.Focus() == ok; }, "Tab to OK"));
+    ASSERT_TRUE(app.TypeUntil(VK_RETURN, [&] { return !IsWindow(box); }, "Enter answers the question"));
     ASSERT_TRUE(WaitForBytes(data + L"a.txt", kDoubled));
     PostMessageW(app.main, WM_CLOSE, 0, 0);
     ASSERT_TRUE(app.Ended());

@@ -139,6 +139,12 @@ TEST_F(OptionsDialogTest, CancelOrCloseThrowsTheEditsAway) {
         EXPECT_TRUE(Form2->RadioButton1->Checked());
         EXPECT_FALSE(Form2->Edit1->Enabled());
         EXPECT_EQ(Form2->Edit1->Text(), L"vnl");
+        // Closed with the focus on "В другой файл", which the refill unchecked: a radio
+        // button that gets the focus unchecked clicks itself (on Windows, and on the
+        // newer Wine), so the focus comes back to the checked one of the group.
+        if (how == 1) {
+            EXPECT_EQ(GetFocus(), Form2->RadioButton1->Handle());
+        }
         Click(Form2->Button2);
     }
 }

@@ -277,84 +277,26 @@ TEST_F(ProgramTest, SiblingFilesShowOnlyWithAllFiles) {
     EXPECT_EQ(Form1->FileListBox1->ItemText(1), L"a.vnl");
 }
 
-// Enter held down on the run button: the key's own repeats, and its release, come
-// while the question is shown, and must not answer it; a new press does. The steps run
-// from a timer inside the box's modal loop. A Tab between stands for "the keys before
-// it have been handled": the focus moving to Cancel shows it.
-class HeldEnterScript {
-public:
-    HeldEnterScript() {
-        script_ = this;
-        timer_ = SetTimer(nullptr, 0, 20, Tick);
-    }
-    ~HeldEnterScript() {
-        KillTimer(nullptr, timer_);
-        script_ = nullptr;
-    }
-    static void Keys(std::initializer_list<std::pair<WORD, bool>> keys) {
-        std::vector<INPUT> in;
-        for (const auto& [key, up] : keys) {
-            INPUT i{};
-            i.type = INPUT_KEYBOARD;
-            i.ki.wVk = key;
-            i.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
-            in.push_back(i);
-        }
-        SendInput(static_cast<UINT>(in.size()), in.data(), sizeof(INPUT));
-    }
-    bool stillShownAfterTheRepeats = false;
-    bool done = false;
-
-private:
-    static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
-        if (script_) script_->Step();
-    }
-    HWND ButtonOf(const wchar_t* text) {
-        for (HWND c = GetWindow(box_, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
-            if (test::WindowText(c) == text) return c;
-        return nullptr;
-    }
-    void Step() {
-        switch (step_) {
-            case 0: {
-                const auto boxes = test::VisibleBoxes();
-                if (boxes.empty()) return;
-                box_ = boxes.front();
-                Keys({{VK_RETURN, false}, {VK_RETURN, false}, {VK_RETURN, false}, {VK_RETURN, true}});
-                Keys({{VK_TAB, false}, {VK_TAB, true}});
-                step_ = 1;
-                return;
-            }
-            case 1:
-                if (!IsWindow(box_) || GetFocus() != ButtonOf(L"Cancel")) return;
-                stillShownAfterTheRepeats = IsWindowVisible(box_) != 0;
-                Keys({{VK_TAB, false}, {VK_TAB, true}});
-                step_ = 2;
-                return;
-            case 2:
-                if (!IsWindow(box_) || GetFocus() != ButtonOf(L"OK")) return;
-                Keys({{VK_RETURN, false}, {VK_RETURN, true}});  // a new press
-                step_ = 3;
-                done = true;
-                return;
-        }
-    }
-    static inline HeldEnterScript* script_ = nullptr;
-    UINT_PTR timer_;
-    int step_ = 0;
-    HWND box_ = nullptr;
-};
-
-TEST_F(ProgramTest, AnEnterHeldFromThePressDoesNotAnswerTheQuestion) {
+// Enter held down on the run button: the button clicks as the key is released, so the
+// question comes only once the key is up, and the repeats of the held key cannot answer
+// it; a new press does. The keys are posted with the keyboard's bits (bit 30: a repeat),
+// so that none can be lost; each step's keys have been handled when Pump returns.
+TEST_F(ProgramTest, AnEnterHeldOnTheRunButtonAsksAtTheReleaseAndAnswersNothing) {
     test::WriteBytes(L"a.txt", kText);
     Start();
     Select({L"a.txt"});
-    ASSERT_TRUE(test::WaitUntil([] { return GetForegroundWindow() == Form1->Handle(); }));
     Form1->BitBtn1->SetFocus();
-    HeldEnterScript script;
-    HeldEnterScript::Keys({{VK_RETURN, false}});  // pressed, and held
-    EXPECT_TRUE(test::WaitUntil([&] { return script.done && test::VisibleBoxes().empty() && !Form1->Running(); }, 20000));
-    EXPECT_TRUE(script.stillShownAfterTheRepeats) << "a repeat of the held key answered the question";
+    ASSERT_TRUE(test::WaitUntil([] { return Form1->BitBtn1->Focused(); }));
+    const HWND button = Form1->BitBtn1->Handle();
+    test::BoxWatcher watcher(test::Answer::Enter);  // a new press of its own
+    PostMessageW(button, WM_KEYDOWN, VK_RETURN, 1);
+    for (int i = 0; i < 5; ++i) PostMessageW(button, WM_KEYDOWN, VK_RETURN, 1 | (1 << 30));
+    test::Pump();
+    EXPECT_EQ(watcher.boxes, 0) << "asked while the key is held";
+    EXPECT_EQ(test::ReadBytes(L"a.txt"), kText);
+    PostMessageW(button, WM_KEYUP, VK_RETURN, static_cast<LPARAM>(0xC0000001));
+    EXPECT_TRUE(test::WaitUntil([&] { return watcher.boxes == 1 && !Form1->Running(); }, 20000));
+    EXPECT_EQ(watcher.seen.caption, L"Confirm");
     EXPECT_EQ(test::ReadBytes(L"a.txt"), kDoubled) << "the new press answered OK, once";
 }
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "platform/win/Application.h"
-#include "platform/win/Dpi.h"
 
 namespace test {
 
@@ -12,8 +11,6 @@ BoxWatcher* g_watcher = nullptr;
 }
 
 void UiTest::SetUp() {
-    // As the program's manifest makes it: the windows scale themselves.
-    plat::BecomeDpiAware();
     FolderTest::SetUp();
     plat::Application.Initialize();
     plat::Application.Title = L"Varnel 1.0";
@@ -107,8 +104,15 @@ void BoxWatcher::Check() {
         HWND focus = GetFocus();
         if (!focus || !IsChild(box, focus)) focus = box;
         switch (first ? answer_ : Answer::Enter) {
-            case Answer::Enter: PostMessageW(focus, WM_KEYDOWN, VK_RETURN, 1); break;
-            case Answer::Escape: PostMessageW(focus, WM_KEYDOWN, VK_ESCAPE, 1); break;
+            // A whole press: a box answers at the key's release.
+            case Answer::Enter:
+                PostMessageW(focus, WM_KEYDOWN, VK_RETURN, 1);
+                PostMessageW(focus, WM_KEYUP, VK_RETURN, 0xC0000001);
+                break;
+            case Answer::Escape:
+                PostMessageW(focus, WM_KEYDOWN, VK_ESCAPE, 1);
+                PostMessageW(focus, WM_KEYUP, VK_ESCAPE, 0xC0000001);
+                break;
             case Answer::CloseButton: PostMessageW(box, WM_SYSCOMMAND, SC_CLOSE, 0); break;
             case Answer::ClickSecond: {
                 HWND button = nullptr;

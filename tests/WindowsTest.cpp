@@ -71,6 +71,96 @@ TEST_F(BoxesTest, TheConfirmationShowsItsEnglishTextsAndAnswers) {
     }
 }
 
+// Keys posted to the question's focused button (OK) from inside its modal loop, then a
+// marker posted behind them: the queue is one, so when the marker arrives every key
+// before it has been handled, and the box is either answered or still shown. A box
+// still shown is then cancelled by the test.
+class KeysToTheBox {
+public:
+    struct Key {
+        UINT message;
+        WPARAM key;
+        LPARAM bits;
+    };
+    explicit KeysToTheBox(std::vector<Key> keys) : keys_(std::move(keys)) {
+        script_ = this;
+        marker_ = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+        SetWindowLongPtrW(marker_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(MarkerProc));
+        timer_ = SetTimer(nullptr, 0, 20, Tick);
+    }
+    ~KeysToTheBox() {
+        KillTimer(nullptr, timer_);
+        DestroyWindow(marker_);
+        script_ = nullptr;
+    }
+    bool shownBehindTheKeys = false;
+    bool markerSeen = false;
+
+private:
+    static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
+        if (!script_ || script_->box_) return;
+        const auto boxes = test::VisibleBoxes();
+        if (boxes.empty()) return;
+        script_->box_ = boxes.front();
+        HWND focus = GetFocus();
+        for (const Key& k : script_->keys_) PostMessageW(focus, k.message, k.key, k.bits);
+        PostMessageW(script_->marker_, WM_APP, 0, 0);
+    }
+    static LRESULT CALLBACK MarkerProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+        if (msg == WM_APP && script_) {
+            script_->markerSeen = true;
+            script_->shownBehindTheKeys = IsWindow(script_->box_) && IsWindowVisible(script_->box_);
+            if (script_->shownBehindTheKeys) PostMessageW(script_->box_, WM_COMMAND, IDCANCEL, 0);
+            return 0;
+        }
+        return DefWindowProcW(hwnd, msg, wp, lp);
+    }
+    static inline KeysToTheBox* script_ = nullptr;
+    std::vector<Key> keys_;
+    HWND marker_;
+    HWND box_ = nullptr;
+    UINT_PTR timer_;
+};
+
+// A box answers at a key's release, and only for a press whose key-down it received:
+// not for the repeats or the release of a key held since before it appeared.
+TEST_F(BoxesTest, ABoxTakesOnlyAPressOfItsOwnAtTheRelease) {
+    constexpr LPARAM kPress = 1, kRepeat = 1 | (1 << 30), kRelease = static_cast<LPARAM>(0xC0000001);
+    using K = KeysToTheBox::Key;
+    const struct {
+        const char* what;
+        std::vector<K> keys;
+        bool answered;
+        plat::ModalResult result;
+    } cases[] = {
+        {"Enter pressed", {{WM_KEYDOWN, VK_RETURN, kPress}, {WM_KEYUP, VK_RETURN, kRelease}}, true, plat::mrOk},
+        {"Enter pressed and held",
+         {{WM_KEYDOWN, VK_RETURN, kPress}, {WM_KEYDOWN, VK_RETURN, kRepeat}, {WM_KEYUP, VK_RETURN, kRelease}},
+         true, plat::mrOk},
+        {"Enter down, not yet up", {{WM_KEYDOWN, VK_RETURN, kPress}}, false, plat::mrCancel},
+        {"repeats and the release of an Enter held from before",
+         {{WM_KEYDOWN, VK_RETURN, kRepeat}, {WM_KEYDOWN, VK_RETURN, kRepeat}, {WM_KEYUP, VK_RETURN, kRelease}},
+         false, plat::mrCancel},
+        {"the release alone", {{WM_KEYUP, VK_RETURN, kRelease}}, false, plat::mrCancel},
+        {"Esc pressed", {{WM_KEYDOWN, VK_ESCAPE, kPress}, {WM_KEYUP, VK_ESCAPE, kRelease}}, true, plat::mrCancel},
+        {"an Esc held from before", {{WM_KEYDOWN, VK_ESCAPE, kRepeat}, {WM_KEYUP, VK_ESCAPE, kRelease}}, false,
+         plat::mrCancel},
+        {"Space pressed on OK", {{WM_KEYDOWN, VK_SPACE, kPress}, {WM_KEYUP, VK_SPACE, kRelease}}, true, plat::mrOk},
+        {"a Space held from before", {{WM_KEYDOWN, VK_SPACE, kRepeat}, {WM_KEYUP, VK_SPACE, kRelease}}, false,
+         plat::mrCancel},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        KeysToTheBox script(c.keys);
+        EXPECT_EQ(plat::ConfirmDlg(L"Дублировать строки в 3 файлах ?", nullptr), c.result);
+        if (c.answered) {
+            EXPECT_FALSE(script.markerSeen && script.shownBehindTheKeys) << "not answered";
+        } else {
+            EXPECT_TRUE(script.shownBehindTheKeys) << "answered by keys that are not its own";
+        }
+    }
+}
+
 // At the display scale the session runs at (tests/at-dpi sets it; 96 otherwise).
 TEST_F(BoxesTest, TheBoxesAreLaidOutAtTheDisplayScale) {
     const char* env = std::getenv("VRNL_EXPECT_DPI");
@@ -308,6 +398,65 @@ TEST_F(FormTest, ASecondFormCentresOnTheFirst) {
     EXPECT_EQ(d.top, m.top + ((m.bottom - m.top) - (d.bottom - d.top)) / 2);
     const LONG style = GetWindowLongW(dialog.Handle(), GWL_STYLE);
     EXPECT_FALSE(style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_THICKFRAME));
+}
+
+// Enter clicks a focused push button as the key is released, and only for a press the
+// form received. Keys are posted with the bits the keyboard gives them (bit 30: the key
+// was down already, a repeat), so none can be lost, and each step's keys have all been
+// handled when Pump returns.
+TEST_F(FormTest, EnterClicksAButtonAtTheReleaseOfAPressOfItsOwn) {
+    enum Step { Press, Repeat, Release, FocusOther, FocusButton, Deactivate };
+    const struct {
+        const char* what;
+        std::vector<Step> steps;
+        int clicks;
+    } cases[] = {
+        {"a press", {Press, Release}, 1},
+        {"a press held, its repeats", {Press, Repeat, Repeat, Release}, 1},
+        {"the repeats and release of a key held from before", {Repeat, Repeat, Release}, 0},
+        {"a release alone", {Release}, 0},
+        {"a press whose release went to another control, then a release alone",
+         {Press, FocusOther, Release, FocusButton, Release}, 0},
+        {"a press whose release went to another window, then a release alone", {Press, Deactivate, Release}, 0},
+        {"a press on another control, the release on the button", {FocusOther, Press, FocusButton, Release}, 0},
+    };
+    TestForm form;
+    plat::Button button(form, L"Run", 8, 8, 100, 25);
+    plat::CheckBox other(form, L"Другой", 8, 48, 100, 25);
+    int clicks = 0;
+    button.OnClick = [&] { ++clicks; };
+    form.Created();
+    form.Show();
+    HWND elsewhere = CreateWindowExW(0, L"STATIC", L"elsewhere", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr, nullptr,
+                                     nullptr, nullptr);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetActiveWindow(form.Handle());
+        button.SetFocus();
+        ASSERT_TRUE(test::WaitUntil([&] { return button.Focused(); }));
+        clicks = 0;
+        for (Step step : c.steps) {
+            HWND focus = GetFocus();
+            switch (step) {
+                case Press: PostMessageW(focus, WM_KEYDOWN, VK_RETURN, 1); break;
+                case Repeat: PostMessageW(focus, WM_KEYDOWN, VK_RETURN, 1 | (1 << 30)); break;
+                case Release: PostMessageW(focus, WM_KEYUP, VK_RETURN, static_cast<LPARAM>(0xC0000001)); break;
+                case FocusOther: other.SetFocus(); break;
+                case FocusButton: button.SetFocus(); break;
+                case Deactivate:
+                    SetActiveWindow(elsewhere);
+                    SetActiveWindow(form.Handle());
+                    button.SetFocus();
+                    break;
+            }
+            test::Pump();
+            if (step == Press || step == Repeat) {
+                EXPECT_EQ(clicks, 0) << "a click before the release";
+            }
+        }
+        EXPECT_EQ(clicks, c.clicks);
+    }
+    DestroyWindow(elsewhere);
 }
 
 TEST_F(FormTest, ControlsSitWhereTheDesignSaysAndTabFollowsTheirOrder) {

@@ -53,6 +53,7 @@ bool TApplication::PreTranslate(MSG& msg) {
     HWND root = msg.hwnd ? GetAncestor(msg.hwnd, GA_ROOT) : nullptr;
     Form* form = root ? Form::FromHandle(root) : nullptr;
     if (!form) return false;
+    if (form->TakeEnter(msg)) return true;
     if (msg.message == WM_KEYDOWN)
         if (Control* c = form->ChildOf(msg.hwnd); c && c->OnKeyDown(msg)) return true;
     return IsDialogMessageW(root, &msg) != 0;

@@ -150,24 +150,24 @@ INT_PTR CALLBACK BoxProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
     return FALSE;
 }
 
-// A key that is already down when a box appears (Enter held on the button that asked
-// the question) belongs to that press: its repeats and its release must not answer the
-// box. Only a key pressed while the box is shown does.
-class HeldKeysFilter {
+// A box takes only a press whose key-down it received, and answers as the key is
+// released, as Windows' push buttons click on Space's release: the repeats and the
+// release of a key held since before the box appeared answer nothing, wherever that
+// key was pressed. Enter and Esc, which the dialog manager takes at their key-down,
+// are moved to their release here; Space goes on to the focused button, which clicks
+// on its release, only for a press of the box's own.
+class KeysOnRelease {
 public:
-    HeldKeysFilter() : previous_(current_) {
-        for (WPARAM key : {VK_RETURN, VK_SPACE, VK_ESCAPE})
-            if (GetKeyState(static_cast<int>(key)) < 0) held_.push_back(key);
-        if (held_.empty()) return;
+    KeysOnRelease() : previous_(current_) {
         current_ = this;
         hook_ = SetWindowsHookExW(WH_MSGFILTER, Proc, nullptr, GetCurrentThreadId());
     }
-    ~HeldKeysFilter() {
+    ~KeysOnRelease() {
         if (hook_) UnhookWindowsHookEx(hook_);
-        if (current_ == this) current_ = previous_;
+        current_ = previous_;
     }
-    HeldKeysFilter(const HeldKeysFilter&) = delete;
-    HeldKeysFilter& operator=(const HeldKeysFilter&) = delete;
+    KeysOnRelease(const KeysOnRelease&) = delete;
+    KeysOnRelease& operator=(const KeysOnRelease&) = delete;
 
 private:
     static LRESULT CALLBACK Proc(int code, WPARAM wp, LPARAM lp) {
@@ -175,30 +175,45 @@ private:
         return CallNextHookEx(nullptr, code, wp, lp);
     }
     bool Swallow(const MSG& m) {
-        WPARAM key = m.wParam;
+        const WPARAM key = m.wParam;  // WM_CHAR's '\r', ' ' and Esc are these keys' values too
+        if (key != VK_RETURN && key != VK_ESCAPE && key != VK_SPACE) return false;
+        const HWND box = GetAncestor(m.hwnd, GA_ROOT);
+        const auto pressed = std::find(pressed_.begin(), pressed_.end(), key);
         switch (m.message) {
             case WM_KEYDOWN:
-            case WM_SYSKEYDOWN:
+                // Bit 30: the key was down before this message, a repeat.
+                if (!(m.lParam & (1 << 30)) && pressed == pressed_.end()) {
+                    pressed_.push_back(key);
+                    return key != VK_SPACE;
+                }
+                return key != VK_SPACE || pressed == pressed_.end();
+            case WM_CHAR: return true;
             case WM_KEYUP:
-            case WM_SYSKEYUP: break;
-            case WM_CHAR:
-                // The characters these keys make, from a press before the box.
-                if (key == L'\r') key = VK_RETURN;
-                else if (key == L' ') key = VK_SPACE;
-                else if (key == 0x1b) key = VK_ESCAPE;
-                else return false;
-                break;
-            default: return false;
+                if (pressed == pressed_.end()) return true;
+                pressed_.erase(pressed);
+                if (key == VK_SPACE) return false;
+                Answer(box, key);
+                return true;
         }
-        const auto it = std::find(held_.begin(), held_.end(), key);
-        if (it == held_.end()) return false;
-        if (m.message == WM_KEYUP || m.message == WM_SYSKEYUP) held_.erase(it);  // from now on a press is new
-        return true;
+        return false;
+    }
+    // What the dialog manager does at the key-down: Esc cancels, Enter presses the
+    // focused push button, or else the default one.
+    static void Answer(HWND box, WPARAM key) {
+        int id = IDCANCEL;
+        if (key == VK_RETURN) {
+            const HWND focus = GetFocus();
+            const bool onButton = focus && GetParent(focus) == box &&
+                                  (SendMessageW(focus, WM_GETDLGCODE, 0, 0) & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON));
+            const LRESULT def = SendMessageW(box, DM_GETDEFID, 0, 0);
+            id = onButton ? GetDlgCtrlID(focus) : HIWORD(def) == DC_HASDEFID ? LOWORD(def) : IDOK;
+        }
+        SendMessageW(box, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(box, id)));
     }
 
-    static inline HeldKeysFilter* current_ = nullptr;
-    HeldKeysFilter* previous_;
-    std::vector<WPARAM> held_;
+    static inline KeysOnRelease* current_ = nullptr;
+    KeysOnRelease* previous_;
+    std::vector<WPARAM> pressed_;  // keys whose press this box received, until their release
     HHOOK hook_ = nullptr;
 };
 
@@ -213,7 +228,7 @@ int RunBox(const BoxDesign& design, HWND owner) {
         t.Item(WS_TABSTOP | (first ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON), b.id, kButtonAtom, b.text);
         first = false;
     }
-    const HeldKeysFilter heldKeys;
+    const KeysOnRelease keys;
     INT_PTR r = DialogBoxIndirectParamW(GetModuleHandleW(nullptr), t.Get(), owner ? GetAncestor(owner, GA_ROOT) : nullptr,
                                         BoxProc,
                                         reinterpret_cast<LPARAM>(&design));

@@ -56,11 +56,4 @@ HICON ProgramIconAt(bool small, UINT dpi) {
     return icon;
 }
 
-void BecomeDpiAware() {
-    static const auto setContext = User32<BOOL(WINAPI*)(HANDLE)>("SetProcessDpiAwarenessContext");
-    // DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2, then the system-aware fallback.
-    if (setContext && setContext(reinterpret_cast<HANDLE>(static_cast<INT_PTR>(-4)))) return;
-    if (const auto setAware = User32<BOOL(WINAPI*)()>("SetProcessDPIAware")) setAware();
-}
-
 }  // namespace plat

@@ -28,8 +28,4 @@ int SystemMetricAt(int index, UINT dpi);
 // nearest image; the caller owns it.
 HICON ProgramIconAt(bool small, UINT dpi);
 
-// Makes this process per-monitor aware (v2), as the program's manifest does: for
-// programs without it, such as the tests.
-void BecomeDpiAware();
-
 }  // namespace plat

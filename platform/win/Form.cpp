@@ -3,6 +3,7 @@
 #include <dbt.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/io/IoError.h"
 #include "platform/win/Control.h"
@@ -30,7 +31,59 @@ DWORD ExStyleOf(BorderStyle border) {
     return border == BorderStyle::Dialog ? WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT : WS_EX_CONTROLPARENT;
 }
 
+bool IsPushButton(HWND hwnd) {
+    wchar_t cls[16] = L"";
+    GetClassNameW(hwnd, cls, 16);
+    const LONG type = GetWindowLongW(hwnd, GWL_STYLE) & BS_TYPEMASK;
+    return _wcsicmp(cls, L"Button") == 0 && (type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON);
+}
+
+bool IsUncheckedRadioButton(HWND hwnd) {
+    wchar_t cls[16] = L"";
+    GetClassNameW(hwnd, cls, 16);
+    const LONG type = GetWindowLongW(hwnd, GWL_STYLE) & BS_TYPEMASK;
+    return _wcsicmp(cls, L"Button") == 0 && (type == BS_AUTORADIOBUTTON || type == BS_RADIOBUTTON) &&
+           SendMessageW(hwnd, BM_GETCHECK, 0, 0) != BST_CHECKED;
+}
+
+// A radio button that gets the focus while it is unchecked clicks itself (Windows'
+// buttons do so, and Wine's of today): one that was unchecked from code since it had
+// the focus would undo that change as its window comes back. The focus goes to the
+// checked button of its group instead, where Tab would have taken it.
+HWND CheckedOfGroup(HWND dialog, HWND control) {
+    if (!IsUncheckedRadioButton(control)) return control;
+    HWND c = control;
+    do {
+        c = GetNextDlgGroupItem(dialog, c, FALSE);
+        if (c && SendMessageW(c, BM_GETCHECK, 0, 0) == BST_CHECKED) return c;
+    } while (c && c != control);
+    return control;
+}
+
 }  // namespace
+
+bool Form::TakeEnter(const MSG& msg) {
+    // WM_CHAR carries '\r', which is VK_RETURN's value too.
+    if (msg.wParam != VK_RETURN) return false;
+    HWND focus = GetFocus();
+    const bool onButton = focus && GetParent(focus) == hwnd_ && IsPushButton(focus);
+    switch (msg.message) {
+        case WM_KEYDOWN:
+            // Bit 30: the key was down before this message, a repeat.
+            if (!(msg.lParam & (1 << 30))) enterPressedOn_ = onButton ? focus : nullptr;
+            return onButton;
+        case WM_CHAR: return onButton;
+        case WM_KEYUP: {
+            // Whatever has the focus now, the press is over.
+            const HWND pressedOn = std::exchange(enterPressedOn_, nullptr);
+            if (onButton && pressedOn == focus)
+                SendMessageW(hwnd_, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(focus), BN_CLICKED),
+                             reinterpret_cast<LPARAM>(focus));
+            return onButton;
+        }
+    }
+    return false;
+}
 
 void Form::RegisterClass() {
     WNDCLASSEXW wc{};
@@ -153,9 +206,10 @@ LRESULT Form::Handle(UINT msg, WPARAM wp, LPARAM lp) {
             if (LOWORD(wp) == WA_INACTIVE) {
                 HWND focus = GetFocus();
                 if (focus && IsChild(hwnd_, focus)) lastFocus_ = focus;
+                enterPressedOn_ = nullptr;  // its release goes elsewhere
             } else {
                 HWND target = lastFocus_ && IsWindow(lastFocus_) && IsWindowEnabled(lastFocus_)
-                                  ? lastFocus_
+                                  ? CheckedOfGroup(hwnd_, lastFocus_)
                                   : GetNextDlgTabItem(hwnd_, nullptr, FALSE);
                 if (target) SetFocus(target);
             }
@@ -163,13 +217,8 @@ LRESULT Form::Handle(UINT msg, WPARAM wp, LPARAM lp) {
         case DM_GETDEFID: {
             // No default button: Enter presses a push button only while it has the focus.
             HWND focus = GetFocus();
-            if (focus && GetParent(focus) == hwnd_) {
-                const LONG style = GetWindowLongW(focus, GWL_STYLE) & BS_TYPEMASK;
-                wchar_t cls[16] = L"";
-                GetClassNameW(focus, cls, 16);
-                if (_wcsicmp(cls, L"Button") == 0 && (style == BS_PUSHBUTTON || style == BS_DEFPUSHBUTTON))
-                    return MAKELONG(GetDlgCtrlID(focus), DC_HASDEFID);
-            }
+            if (focus && GetParent(focus) == hwnd_ && IsPushButton(focus))
+                return MAKELONG(GetDlgCtrlID(focus), DC_HASDEFID);
             return 0;
         }
         case kGetDpiScaledSize: {

@@ -75,6 +75,13 @@ public:
 
     void SetMenu(MainMenu& menu);
 
+    // Enter on a push button of the form: true when the form has taken the key. The
+    // button is clicked as the key is released, as Space clicks it, and only when the
+    // form received the press: the repeats of a key held since before, and a release
+    // whose press went elsewhere, click nothing. What a click asks is then shown once
+    // the key is up, so that a held key never answers it.
+    bool TakeEnter(const MSG& msg);
+
     ControlHost& Host() override { return *this; }
     POINT Origin() const override { return {0, 0}; }
 
@@ -114,6 +121,7 @@ private:
     UniqueIcon smallIcon_, bigIcon_;
     std::vector<std::unique_ptr<Control>> owned_;  // released last to first
     HWND lastFocus_ = nullptr;
+    HWND enterPressedOn_ = nullptr;  // the button that received Enter's press, until its release
 };
 
 }  // namespace plat
