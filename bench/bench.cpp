@@ -126,7 +126,6 @@ public:
     int Count() const override { return static_cast<int>(names_.size()); }
     bool Selected(int) const override { return true; }
     std::wstring Item(int i) const override { return names_[i]; }
-    void Deselect(int) override {}
 
 private:
     std::vector<std::wstring> names_;
@@ -301,7 +300,7 @@ int Batch(const std::wstring& dir) {
     vrnl::Options.ConfirmRun = 0;
     t0 = Now();
     AllSelected all(names);
-    vrnl::RunBatch(all, [](const std::wstring&) { return true; });
+    vrnl::RunBatch(all, [](const std::wstring&) { return true; }, [](int) {});
     Report("batch_s", Now() - t0);
     Report("batch_files", kFiles);
     for (const auto& n : names) DeleteFileW(n.c_str());

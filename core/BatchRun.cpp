@@ -9,6 +9,7 @@
 #include "core/Options.h"
 #include "platform/io/FileUtil.h"
 #include "platform/io/IoError.h"
+#include "platform/io/Names.h"
 
 namespace vrnl {
 
@@ -83,14 +84,25 @@ void CheckSiblingTargets(const std::vector<std::wstring>& names, const TOptions&
 
 RunSnapshot RunSnapshot::Of(const FileEntries& list, const std::wstring& folder) {
     RunSnapshot run;
+    run.folder = folder;
     run.options = Options;
     for (int i = 0; i < list.Count(); ++i) {
         if (!list.Selected(i)) continue;
         run.indices.push_back(i);
-        const bool bare = folder.empty() || folder.back() == L'\\';
-        run.names.push_back(folder + (bare ? L"" : L"\\") + list.Item(i));
+        run.entries.push_back(list.Item(i));
+        run.names.push_back(plat::JoinExact(folder, run.entries.back()));
         run.sizes.push_back(plat::FileSizeOf(run.names.back()));
     }
+    return run;
+}
+
+std::optional<RunSnapshot> PrepareRun(const FileEntries& list, const std::wstring& folder, const ConfirmFn& confirm) {
+    RunSnapshot run = RunSnapshot::Of(list, folder);
+    if (run.Empty()) return std::nullopt;
+    // Checked before the question: a run that would lose a file is not offered.
+    if (!IsOn(run.options.ToSource)) CheckSiblingTargets(run.names, run.options);
+    if (IsOn(run.options.ConfirmRun) && !confirm(ConfirmQuestion(static_cast<int>(run.names.size()))))
+        return std::nullopt;
     return run;
 }
 
@@ -115,22 +127,18 @@ bool RunFiles(const RunSnapshot& run, RunObserver& observer, const std::atomic<b
     return true;
 }
 
-void RunBatch(FileEntries& list, const ConfirmFn& confirm) {
-    const RunSnapshot run = RunSnapshot::Of(list);
-    if (run.Empty()) return;
-    // Checked before the question: a run that would lose a file is not offered.
-    if (!IsOn(run.options.ToSource)) CheckSiblingTargets(run.names, run.options);
-    if (IsOn(run.options.ConfirmRun) && !confirm(ConfirmQuestion(static_cast<int>(run.names.size())))) return;
-
+void RunBatch(const FileEntries& list, const ConfirmFn& confirm, const std::function<void(int index)>& deselect) {
+    const std::optional<RunSnapshot> run = PrepareRun(list, {}, confirm);
+    if (!run) return;
     struct Deselecting : RunObserver {
-        Deselecting(FileEntries& l, const RunSnapshot& r) : list(l), run(r) {}
+        Deselecting(const std::function<void(int)>& d, const RunSnapshot& r) : deselect(d), run(r) {}
         void FileDone(std::size_t k, bool rewritten) override {
-            if (rewritten) list.Deselect(run.indices[k]);
+            if (rewritten) deselect(run.indices[k]);
         }
-        FileEntries& list;
+        const std::function<void(int)>& deselect;
         const RunSnapshot& run;
-    } deselecting(list, run);
-    RunFiles(run, deselecting);
+    } deselecting(deselect, *run);
+    RunFiles(*run, deselecting);
 }
 
 // ---- A run on a thread of its own ---------------------------------------------------------
@@ -211,7 +219,7 @@ BatchJob::News BatchJob::Read() {
 void BatchJob::Run() {
     Observer observer(*this);
     try {
-        cancelled_ = !RunFiles(run_, observer, &cancel_);
+        RunFiles(run_, observer, &cancel_);
     } catch (...) {
         error_ = std::current_exception();
     }

@@ -1,6 +1,7 @@
 #pragma once
-// What the run button does: double the selected entries of the file list, in list
-// order, after the confirmation question when ConfirmRun is on.
+// A run over the selected entries of the file list, in list order: its start (what it
+// will do, checked, and the question when ConfirmRun is on), and the run itself, here
+// and now or on a thread of its own.
 
 #include <atomic>
 #include <condition_variable>
@@ -8,6 +9,7 @@
 #include <exception>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -24,9 +26,6 @@ public:
     virtual int Count() const = 0;
     virtual bool Selected(int index) const = 0;
     virtual std::wstring Item(int index) const = 0;
-    // Entry `index` has been rewritten in place: it is selected no more, so that the
-    // same press again, or a retry after an error, never doubles it a second time.
-    virtual void Deselect(int index) = 0;
 };
 
 // Shows the question and returns true for OK, false for Cancel.
@@ -46,19 +45,28 @@ bool RewritesSource(const std::wstring& name, const TOptions& options = Options)
 void CheckSiblingTargets(const std::vector<std::wstring>& names, const TOptions& options = Options);
 
 // A run as it is when it starts, so that nothing it does depends on what changes
-// meanwhile: the selected entries with their index in the list and their names (full
-// paths, where the window makes it, so that no current directory matters), their
-// sizes, and a copy of the options.
+// meanwhile: the selected entries with their index in the list, as the list shows them
+// and as the run names them (full paths, where the window makes it, so that no current
+// directory matters), their sizes, and a copy of the options.
 struct RunSnapshot {
+    std::wstring folder;  // where the entries are listed ("" for bare names)
     std::vector<int> indices;
+    std::vector<std::wstring> entries;
     std::vector<std::wstring> names;
     std::vector<std::uint64_t> sizes;
     TOptions options;
 
-    // The selected entries of `list`; each name is `folder` + the entry ("" keeps it bare).
+    // The selected entries of `list`; each name is the entry in `folder` ("" keeps it bare).
     static RunSnapshot Of(const FileEntries& list, const std::wstring& folder = {});
     bool Empty() const { return names.empty(); }
 };
+
+// The start of a run, as the run button makes it: the snapshot of the selected entries
+// of `list` (named in `folder`), checked, while nothing is touched, for siblings that
+// would lose a file (raising plat::Exception, as CheckSiblingTargets does), and then
+// the question when ConfirmRun is on. Nothing when nothing is selected or the question
+// is answered with Cancel.
+std::optional<RunSnapshot> PrepareRun(const FileEntries& list, const std::wstring& folder, const ConfirmFn& confirm);
 
 // How a run goes, told to whoever runs it: called on the thread that runs it.
 class RunObserver {
@@ -77,10 +85,11 @@ public:
 // was stopped (`cancel`): the file in hand is then as it was.
 bool RunFiles(const RunSnapshot& run, RunObserver& observer, const std::atomic<bool>* cancel = nullptr);
 
-// Checks the targets, asks, and runs, here and now: the selected entries of `list`,
-// each deselected once it has been rewritten in place. The first failure ends the run
-// there: earlier files are done, later ones untouched.
-void RunBatch(FileEntries& list, const ConfirmFn& confirm);
+// Starts as PrepareRun does and runs here and now, the names bare: each entry that has
+// been rewritten in place is handed to `deselect` (its index in the list), so that the
+// same press again, or a retry after an error, never doubles it a second time. The
+// first failure ends the run there: earlier files are done, later ones untouched.
+void RunBatch(const FileEntries& list, const ConfirmFn& confirm, const std::function<void(int index)>& deselect);
 
 // A run on a thread of its own. Nothing it does touches a window: it tells of its news
 // through `wake`, called on its thread whenever there is some (a file started or done,
@@ -109,13 +118,11 @@ public:
 
     News Read();
     void Cancel() { cancel_ = true; }
-    bool CancelRequested() const { return cancel_; }
     // Waits for the run's thread to end.
     void Wait();
     // Whether the run's thread has done its work; its last news is posted by then.
     bool Finished() const { return finished_; }
-    // Once finished: how it ended.
-    bool Cancelled() const { return cancelled_; }
+    // Once finished: the failure that ended it, if one did.
     std::exception_ptr Error() const { return error_; }
     const RunSnapshot& Snapshot() const { return run_; }
 
@@ -136,7 +143,6 @@ private:
     News news_;
     std::uint64_t toldBytes_ = 0;
 
-    bool cancelled_ = false;
     std::exception_ptr error_;
     std::thread thread_;
 };

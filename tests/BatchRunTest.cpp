@@ -11,7 +11,8 @@
 
 namespace {
 
-// The file list as the run sees it, remembering which entries the run asked for.
+// The file list as the run sees it, remembering which entries the run asked for and
+// which it deselected.
 class FakeList : public vrnl::FileEntries {
 public:
     struct Entry {
@@ -25,7 +26,7 @@ public:
         asked.push_back(entries_[i].name);
         return entries_[i].name;
     }
-    void Deselect(int i) override {
+    void Deselect(int i) {
         entries_[i].selected = false;
         deselected.push_back(entries_[i].name);
     }
@@ -35,6 +36,10 @@ public:
 private:
     std::vector<Entry> entries_;
 };
+
+void RunOn(FakeList& list, const vrnl::ConfirmFn& confirm) {
+    vrnl::RunBatch(list, confirm, [&list](int i) { list.Deselect(i); });
+}
 
 class BatchRunTest : public test::FolderTest {
 protected:
@@ -77,7 +82,7 @@ TEST(BatchRun, QuestionTexts) {
 
 TEST_F(BatchRunTest, OkProcessesTheSelectedFilesInListOrder) {
     FakeList list({{L"a.txt", true}, {L"b.txt", false}, {L"c.txt", true}, {L"d.txt", true}});
-    vrnl::RunBatch(list, Answer(true));
+    RunOn(list, Answer(true));
     EXPECT_EQ(questions, (std::vector<std::wstring>{L"Дублировать строки в 3 файлах ?"}));
     EXPECT_EQ(list.asked, (std::vector<std::wstring>{L"a.txt", L"c.txt", L"d.txt"}));
     EXPECT_TRUE(Doubled(L"a.txt"));
@@ -88,14 +93,14 @@ TEST_F(BatchRunTest, OkProcessesTheSelectedFilesInListOrder) {
 
 TEST_F(BatchRunTest, OneFileGetsTheSingularQuestion) {
     FakeList list({{L"a.txt", false}, {L"b.txt", true}});
-    vrnl::RunBatch(list, Answer(true));
+    RunOn(list, Answer(true));
     EXPECT_EQ(questions, (std::vector<std::wstring>{L"Дублировать строки в выделенном файле ?"}));
     EXPECT_TRUE(Doubled(L"b.txt"));
 }
 
 TEST_F(BatchRunTest, CancelChangesNothing) {
     FakeList list({{L"a.txt", true}, {L"b.txt", true}});
-    vrnl::RunBatch(list, Answer(false));
+    RunOn(list, Answer(false));
     EXPECT_EQ(questions.size(), 1u);
     EXPECT_TRUE(Untouched(L"a.txt"));
     EXPECT_TRUE(Untouched(L"b.txt"));
@@ -103,7 +108,7 @@ TEST_F(BatchRunTest, CancelChangesNothing) {
 
 TEST_F(BatchRunTest, NothingSelectedAsksNothingAndDoesNothing) {
     FakeList list({{L"a.txt", false}, {L"b.txt", false}});
-    vrnl::RunBatch(list, Answer(true));
+    RunOn(list, Answer(true));
     EXPECT_TRUE(questions.empty());
     EXPECT_TRUE(Untouched(L"a.txt"));
 }
@@ -111,7 +116,7 @@ TEST_F(BatchRunTest, NothingSelectedAsksNothingAndDoesNothing) {
 TEST_F(BatchRunTest, WithoutConfirmationTheRunStartsAtOnce) {
     vrnl::Options.ConfirmRun = 0;
     FakeList list({{L"a.txt", true}, {L"b.txt", true}});
-    vrnl::RunBatch(list, Answer(false));
+    RunOn(list, Answer(false));
     EXPECT_TRUE(questions.empty());
     EXPECT_TRUE(Doubled(L"a.txt"));
     EXPECT_TRUE(Doubled(L"b.txt"));
@@ -119,7 +124,7 @@ TEST_F(BatchRunTest, WithoutConfirmationTheRunStartsAtOnce) {
 
 TEST_F(BatchRunTest, TheFirstFailureEndsTheRun) {
     FakeList list({{L"a.txt", true}, {L"gone.txt", true}, {L"c.txt", true}});
-    const auto e = test::IoErrorOf([&] { vrnl::RunBatch(list, Answer(true)); });
+    const auto e = test::IoErrorOf([&] { RunOn(list, Answer(true)); });
     ASSERT_TRUE(e) << "no exception";
     EXPECT_EQ(e->ErrorCode, 2);
     EXPECT_TRUE(Doubled(L"a.txt"));
@@ -133,7 +138,7 @@ TEST_F(BatchRunTest, AFileThatWouldLoseItsEndStopsTheRunThere) {
     test::WriteBytes(L"b.txt", "x\r\n\x1Alost\r\n");
     FakeList list({{L"a.txt", true}, {L"b.txt", true}, {L"c.txt", true}});
     try {
-        vrnl::RunBatch(list, Answer(true));
+        RunOn(list, Answer(true));
         FAIL() << "no refusal";
     } catch (const plat::Exception& e) {
         EXPECT_TRUE(e.Message().starts_with(L"Файл b.txt не изменён: ")) << test::Narrow(e.Message());
@@ -145,15 +150,45 @@ TEST_F(BatchRunTest, AFileThatWouldLoseItsEndStopsTheRunThere) {
     EXPECT_EQ(list.deselected, (std::vector<std::wstring>{L"a.txt"}));
 }
 
+// The window's start of a run: the entries named in the list's folder, whatever the
+// current directory is; Cancel gives nothing to run.
+TEST_F(BatchRunTest, TheStartNamesTheEntriesInTheirFolder) {
+    CreateDirectoryW(L"sub", nullptr);
+    test::WriteBytes(L"sub\\b.txt", "x\r\nx\r\n");
+    FakeList list({{L"a.txt", false}, {L"b.txt", true}});
+    const std::optional<vrnl::RunSnapshot> run = vrnl::PrepareRun(list, Here() + L"\\sub", Answer(true));
+    ASSERT_TRUE(run);
+    EXPECT_EQ(questions, (std::vector<std::wstring>{L"Дублировать строки в выделенном файле ?"}));
+    EXPECT_EQ(run->indices, (std::vector<int>{1}));
+    EXPECT_EQ(run->entries, (std::vector<std::wstring>{L"b.txt"}));
+    EXPECT_EQ(run->names, (std::vector<std::wstring>{Here() + L"\\sub\\b.txt"}));
+    EXPECT_EQ(run->sizes, (std::vector<std::uint64_t>{6}));
+    EXPECT_EQ(run->folder, Here() + L"\\sub");
+    EXPECT_FALSE(vrnl::PrepareRun(list, Here() + L"\\sub", Answer(false))) << "Cancel";
+    EXPECT_EQ(test::ReadBytes(L"sub\\b.txt"), "x\r\nx\r\n");
+}
+
+// An entry the system would trim (the list shows what the folder holds): the run
+// doubles that file, not the one its name without the dot would name.
+TEST_F(BatchRunTest, AnEntryEndingInADotIsThatFile) {
+    test::WriteBytes(L"\\\\?\\" + Dir() + L"e.", "x\r\n");
+    test::WriteBytes(L"e", "x\r\n");
+    FakeList list({{L"e", false}, {L"e.", true}});
+    RunOn(list, Answer(true));
+    EXPECT_EQ(test::ReadBytes(L"\\\\?\\" + Dir() + L"e."), "#x\r\nx\r\n");
+    EXPECT_TRUE(Untouched(L"e"));
+    EXPECT_EQ(list.deselected, (std::vector<std::wstring>{L"e."}));
+}
+
 // ---- Nothing is doubled twice -----------------------------------------------------------
 
 TEST_F(BatchRunTest, FilesRewrittenInPlaceAreNoLongerSelected) {
     FakeList list({{L"a.txt", true}, {L"b.txt", false}, {L"c.txt", true}});
-    vrnl::RunBatch(list, Answer(true));
+    RunOn(list, Answer(true));
     EXPECT_EQ(list.deselected, (std::vector<std::wstring>{L"a.txt", L"c.txt"}));
     // The same press again finds nothing to do.
     questions.clear();
-    vrnl::RunBatch(list, Answer(true));
+    RunOn(list, Answer(true));
     EXPECT_TRUE(questions.empty());
     EXPECT_TRUE(Doubled(L"a.txt"));
     EXPECT_TRUE(Doubled(L"c.txt"));
@@ -161,10 +196,10 @@ TEST_F(BatchRunTest, FilesRewrittenInPlaceAreNoLongerSelected) {
 
 TEST_F(BatchRunTest, ARetryAfterAnErrorDoesJustTheRest) {
     FakeList list({{L"a.txt", true}, {L"gone.txt", true}, {L"c.txt", true}});
-    EXPECT_EQ(test::IoErrorCode([&] { vrnl::RunBatch(list, Answer(true)); }), 2);
+    EXPECT_EQ(test::IoErrorCode([&] { RunOn(list, Answer(true)); }), 2);
     EXPECT_EQ(list.deselected, (std::vector<std::wstring>{L"a.txt"})) << "the failed file and those after it stay";
     test::WriteBytes(L"gone.txt", "x\r\n");
-    vrnl::RunBatch(list, Answer(true));
+    RunOn(list, Answer(true));
     EXPECT_EQ(questions.back(), L"Дублировать строки в 2 файлах ?");
     EXPECT_TRUE(Doubled(L"a.txt")) << "once, not twice";
     EXPECT_TRUE(Doubled(L"gone.txt"));
@@ -174,13 +209,13 @@ TEST_F(BatchRunTest, ARetryAfterAnErrorDoesJustTheRest) {
 TEST_F(BatchRunTest, ARunToSiblingsKeepsTheSelectionButNotForASiblingThatIsTheFileItself) {
     vrnl::Options.ToSource = 0;
     FakeList list({{L"a.txt", true}, {L"c.txt", true}});
-    vrnl::RunBatch(list, Answer(true));
+    RunOn(list, Answer(true));
     EXPECT_TRUE(list.deselected.empty()) << "a second run writes the same siblings again";
     EXPECT_TRUE(Untouched(L"a.txt"));
     EXPECT_TRUE(test::ReadBytes(L"a.vnl") == "#x\r\nx\r\n");
 
     vrnl::Options.OutExt = L"TXT";  // the sibling of a.txt is a.txt itself
-    vrnl::RunBatch(list, Answer(true));
+    RunOn(list, Answer(true));
     EXPECT_EQ(list.deselected, (std::vector<std::wstring>{L"a.txt", L"c.txt"}));
     EXPECT_TRUE(Doubled(L"a.txt"));
 }
@@ -207,7 +242,7 @@ TEST_P(BatchRunTargetTest, TargetsAreCheckedBeforeAnythingIsTouched) {
     for (const wchar_t* name : c.selected) entries.push_back({name, true});
     FakeList list(entries);
     try {
-        vrnl::RunBatch(list, Answer(true));
+        RunOn(list, Answer(true));
         EXPECT_EQ(c.refusal, nullptr) << "the run went ahead";
         for (const wchar_t* name : c.selected) {
             const std::wstring sibling = vrnl::SiblingName(name, c.ext);
@@ -254,7 +289,7 @@ TEST_F(BatchRunTest, InPlaceNoSiblingIsChecked) {
     test::WriteBytes(L"a.msg", "x\r\n");
     FakeList list({{L"a.msg", true}, {L"a.txt", true}});
     vrnl::Options.OutExt = L"msg";
-    vrnl::RunBatch(list, Answer(true));
+    RunOn(list, Answer(true));
     EXPECT_TRUE(Doubled(L"a.msg"));
     EXPECT_TRUE(Doubled(L"a.txt"));
 }

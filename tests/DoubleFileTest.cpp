@@ -326,6 +326,22 @@ TEST_F(PlacementTest, AnEmptyExtensionGivesANameEndingInTheDot) {
     EXPECT_EQ(test::ReadBytes(L"readme.txt"), "r\r\n");
 }
 
+// A name ending in a dot (Linux tools and shares make them) can only be named through
+// "\\?\": so named, it is doubled in place and to a sibling, and the file of the name
+// without the dot, which the system's trimming would have named, stays as it was.
+TEST_F(PlacementTest, ANameEndingInADotNamedExactlyIsDoubled) {
+    const std::wstring exact = L"\\\\?\\" + Dir() + L"a.";
+    test::WriteBytes(L"a", "other\r\n");
+    for (int toSource : {1, 0}) {
+        test::WriteBytes(exact, "d\r\n");
+        Options.ToSource = static_cast<std::uint8_t>(toSource);
+        ASSERT_EQ(Run(exact), 0) << toSource;
+        EXPECT_EQ(test::ReadBytes(toSource ? exact : Dir() + L"a.vnl"), "#d\r\nd\r\n") << toSource;
+        EXPECT_EQ(test::ReadBytes(L"a"), "other\r\n");
+    }
+    EXPECT_EQ(test::ListFiles(Dir()), (std::vector<std::wstring>{L"a", L"a.", L"a.vnl"}));
+}
+
 TEST_F(PlacementTest, ANameInAnyScriptIsProcessed) {
     const std::wstring name = L"Привет-世界.txt";
     test::WriteBytes(name, "h\r\n");

@@ -13,6 +13,7 @@
 #include "platform/win/FilterComboBox.h"
 #include "platform/io/FileUtil.h"
 #include "platform/io/IoError.h"
+#include "platform/io/Names.h"
 #include "tests/IoErrorCheck.h"
 #include "tests/UiHelper.h"
 
@@ -137,6 +138,26 @@ TEST_F(FileControlsTest, AReReadKeepsTheSelectionAndTheTopLine) {
         if (list.Selected(i)) selected.push_back(list.ItemText(i));
     EXPECT_EQ(selected, (std::vector<std::wstring>{L"f130.txt"}));
     EXPECT_EQ(list.TopIndex(), top);
+}
+
+// What a run has done is deselected by name, in one pass: the names that are listed and
+// selected lose their selection; others, and names not listed, change nothing.
+TEST_F(FileControlsTest, DeselectingByNameTakesExactlyTheNamedEntries) {
+    WriteFortyFiles();
+    plat::FileListBox list(*form, 288, 8, 217, 241);
+    list.SetMask(L"*.txt");
+    for (int i = 0; i < list.Count(); i += 2) list.SetSelected(i, true);
+    const std::wstring first = list.ItemText(0), second = list.ItemText(1), third = list.ItemText(2);
+    list.Deselect({first, second, L"gone.txt", plat::Upper(third)});
+    std::vector<int> selected;
+    for (int i = 0; i < list.Count(); ++i)
+        if (list.Selected(i)) selected.push_back(i);
+    std::vector<int> expected;
+    for (int i = 2; i < list.Count(); i += 2) expected.push_back(i);
+    EXPECT_EQ(selected, expected) << "the first deselected; the second was not selected; a name in another "
+                                     "case is another entry's";
+    list.Deselect({});
+    EXPECT_TRUE(list.Selected(2));
 }
 
 TEST_F(FileControlsTest, AReReadKeepsTheCaretAndTheShiftAnchorWhereTheUserLeftThem) {

@@ -4,6 +4,7 @@
 
 #include "platform/io/Encoding.h"
 #include "platform/io/FileUtil.h"
+#include "platform/io/Names.h"
 #include "platform/io/IoError.h"
 #include "tests/TestFolder.h"
 
@@ -57,6 +58,25 @@ TEST(FileRoutines, AConversionTheSystemRefusesRaises) {
     EXPECT_THROW(plat::ToCodePage(54321, L"vnl"), plat::EInOutError) << "no such code page";
     EXPECT_EQ(plat::ToCodePage(CP_UTF8, L"Ё"), "\xD0\x81");
     EXPECT_EQ(plat::ToCodePage(CP_UTF8, L""), "");
+}
+
+// A name the system would trim is joined through "\\?\": then it is that very name.
+TEST(FileRoutines, JoinExactKeepsANameTheSystemWouldTrim) {
+    const struct {
+        const wchar_t* dir;
+        const wchar_t* name;
+        const wchar_t* joined;
+    } cases[] = {
+        {L"C:\\Messages", L"a.txt", L"C:\\Messages\\a.txt"},
+        {L"C:\\", L"a.txt", L"C:\\a.txt"},
+        {L"C:\\Messages", L"a.", L"\\\\?\\C:\\Messages\\a."},
+        {L"C:\\", L"b ", L"\\\\?\\C:\\b "},
+        {L"\\\\server\\share\\msg", L"c..", L"\\\\?\\UNC\\server\\share\\msg\\c.."},
+        {L"\\\\?\\C:\\Messages", L"a.", L"\\\\?\\C:\\Messages\\a."},
+    };
+    for (const auto& c : cases) EXPECT_EQ(plat::JoinExact(c.dir, c.name), c.joined) << test::Narrow(c.name);
+    EXPECT_EQ(plat::FullPathName(L"\\\\?\\C:\\Messages\\a."), L"\\\\?\\C:\\Messages\\a.") << "not trimmed";
+    EXPECT_EQ(plat::FullPathName(L"C:\\Messages\\a."), L"C:\\Messages\\a");
 }
 
 TEST(FileRoutines, ExtractFilePathKeepsTheSeparator) {

@@ -5,6 +5,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <algorithm>
 #include <atomic>
 
 #include "core/Options.h"
@@ -124,6 +125,25 @@ TEST_F(RunTest, AShortRunShowsNoWindowAndEndsAsBefore) {
     EXPECT_TRUE(Form1->BitBtn1->Focused()) << "the focus is back on the button";
 }
 
+// The run's thread tells the window of its news by posted messages, and a post can be
+// lost (a full queue): here every one is. The window learns the end from the run's own
+// state all the same, and is the user's again.
+TEST_F(RunTest, ARunWhoseNewsIsNeverPostedEndsAllTheSame) {
+    Hold none(99, 0);
+    StartHeld(none);
+    std::atomic<int> wakes{0};
+    Form1->RunWake = [&wakes](HWND) { ++wakes; };
+    Select({L"a.txt", L"c.txt"});
+    Click();
+    ASSERT_TRUE(test::WaitFor([] { return Form1->RunThreadDone(); }, 20000));
+    EXPECT_TRUE(test::WaitUntil(Ended, 20000)) << "the window stays disabled";
+    EXPECT_GT(wakes.load(), 0) << "the run told of its news";
+    EXPECT_TRUE(IsWindowEnabled(Form1->Handle()));
+    EXPECT_EQ(test::ReadBytes(L"a.txt"), kDoubled);
+    EXPECT_EQ(test::ReadBytes(L"c.txt"), kDoubled);
+    EXPECT_FALSE(Form1->FileListBox1->Selected(0) || Form1->FileListBox1->Selected(2)) << "done, so no longer selected";
+}
+
 TEST_F(RunTest, ALongRunShowsItsWindowAfterTheDelayAndTakesNoInput) {
     Hold hold(0, 1);
     StartHeld(hold);
@@ -137,13 +157,15 @@ TEST_F(RunTest, ALongRunShowsItsWindowAfterTheDelayAndTakesNoInput) {
     // timer does.
     ASSERT_TRUE(test::WaitUntil([&] { return hold.holding && NothingPosted(); }, 20000));
     test::Pump();
-    if (timers.seen.empty()) {
+    if (std::none_of(timers.seen.begin(), timers.seen.end(), [](const auto& t) { return t.first == 1; })) {
         EXPECT_EQ(shows, 0) << "shown by the news, before the delay";
     }
     ASSERT_TRUE(test::WaitUntil([&] { return hold.holding && IsWindowVisible(Progress()); }, 20000));
     RemoveWindowSubclass(Form1->Handle(), WatchTimers, 2);
-    ASSERT_FALSE(timers.seen.empty());
-    EXPECT_EQ(timers.seen.front().second, 0) << "shown before the delay's timer came";
+    // The delay's timer is the window's timer 1 (the others read the news, or end a run).
+    const auto delay = std::find_if(timers.seen.begin(), timers.seen.end(), [](const auto& t) { return t.first == 1; });
+    ASSERT_NE(delay, timers.seen.end());
+    EXPECT_EQ(delay->second, 0) << "shown before the delay's timer came";
     vrnl::TForm3& w = *Form1->ProgressForm();
     EXPECT_EQ(test::WindowText(Progress()), L"Дублирование строк");
     EXPECT_EQ(GetWindow(Progress(), GW_OWNER), Form1->Handle()) << "owned by the main window";

@@ -109,7 +109,9 @@ void RemoveTree(const std::wstring& dir) {
         do {
             std::wstring name = fd.cFileName;
             if (name == L"." || name == L"..") continue;
-            std::wstring path = dir + name;
+            // Through "\\?\" (the test folders are full paths): a name ending in a dot
+            // can be removed no other way.
+            std::wstring path = (dir.starts_with(L"\\\\") ? L"" : L"\\\\?\\") + dir + name;
             if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
                 RemoveTree(path + L"\\");
             } else {

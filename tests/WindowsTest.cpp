@@ -206,7 +206,9 @@ TEST_F(BoxesTest, TheSimpleBoxWrapsAtHalfTheScreen) {
     EXPECT_GT(f.bottom - f.top, 80) << "the text takes several lines";
 }
 
-TEST(ErrorBox, AFullStopIsAddedAfterALetterOrDigitOnly) {
+// The rule is one of code order: "?" comes after "." and gets its full stop, "!" and "-" come
+// before it and do not.
+TEST(ErrorBox, AFullStopIsAddedUnlessTheLastCharacterIsAtMostAFullStop) {
     struct {
         const wchar_t* message;
         const wchar_t* shown;

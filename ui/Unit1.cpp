@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <optional>
+
 #include "core/BatchRun.h"
 #include "core/Options.h"
 #include "platform/win/Application.h"
@@ -28,7 +30,6 @@ public:
     int Count() const override { return list_.Count(); }
     bool Selected(int index) const override { return list_.Selected(index); }
     std::wstring Item(int index) const override { return list_.ItemText(index); }
-    void Deselect(int index) override { list_.SetSelected(index, false); }
 
 private:
     plat::FileListBox& list_;
@@ -39,6 +40,10 @@ constexpr UINT kRunNews = WM_APP + 1;
 constexpr UINT_PTR kProgressTimer = 1;
 // The end of a run, once a box that came up meanwhile has been answered.
 constexpr UINT_PTR kFinishTimer = 2;
+// The news read now and then as well: a posted message can be lost (a full queue), and
+// the run's thread wakes the window no more until its news has been read.
+constexpr UINT_PTR kNewsTimer = 3;
+constexpr UINT kNewsTimerMs = 250;
 
 }  // namespace
 
@@ -86,6 +91,10 @@ TForm1::TForm1(std::wstring settingsPath)
             if (job_) ShowRunProgress();
             return true;
         }
+        if (msg == WM_TIMER && wp == kNewsTimer) {
+            RunNews();
+            return true;
+        }
         if (msg == WM_TIMER && wp == kFinishTimer) {
             if (job_ && !OwnsAnOpenBox()) {
                 KillTimer(Handle(), kFinishTimer);
@@ -131,38 +140,38 @@ void TForm1::AboutItemClick() { plat::ShowMessage(kAboutText, Handle()); }
 void TForm1::BitBtn1Click() {
     // A click that waited in the queue while a run went on starts nothing.
     if (job_) return;
-    FileListEntries entries(*FileListBox1);
+    const FileListEntries entries(*FileListBox1);
     // Full paths: a repaint during the run makes the folder current again and again,
     // and nothing may depend on that.
-    RunSnapshot run = RunSnapshot::Of(entries, FileListBox1->Directory());
-    if (run.Empty()) return;
-    std::vector<std::wstring> names;
-    for (int i : run.indices) names.push_back(entries.Item(i));
-    // Checked before the question: a run that would lose a file is not offered.
-    if (!IsOn(run.options.ToSource)) CheckSiblingTargets(run.names, run.options);
-    if (IsOn(run.options.ConfirmRun) &&
-        plat::ConfirmDlg(ConfirmQuestion(static_cast<int>(run.names.size())), Handle()) != plat::mrOk)
-        return;
+    std::optional<RunSnapshot> run = PrepareRun(entries, FileListBox1->Directory(), [this](const std::wstring& q) {
+        return plat::ConfirmDlg(q, Handle()) == plat::mrOk;
+    });
     // The question's own loop handles messages too: a press that came meanwhile may
     // have started a run of its own.
-    if (job_) return;
-    StartRun(std::move(run), std::move(names));
+    if (!run || job_) return;
+    StartRun(std::move(*run));
 }
 
-void TForm1::StartRun(RunSnapshot run, std::vector<std::wstring> entries) {
-    runEntries_ = std::move(entries);
-    runFolder_ = FileListBox1->Directory();
+void TForm1::StartRun(RunSnapshot run) {
     lastNews_ = {};
     progress_->Reset();
     const HWND self = Handle();
     const HWND focus = GetFocus();
-    job_ = std::make_unique<BatchJob>(std::move(run), [self] { PostMessageW(self, kRunNews, 0, 0); }, RunFillHook);
+    // A post that fails is made good by the news timer.
+    auto wake = [self, hook = RunWake] {
+        if (hook)
+            hook(self);
+        else
+            PostMessageW(self, kRunNews, 0, 0);
+    };
+    job_ = std::make_unique<BatchJob>(std::move(run), std::move(wake), RunFillHook);
     ++runsStarted_;
     // The window takes no click, key or menu while the run goes on, and goes on
     // answering and painting, as the owner of a modal box does.
     focusBeforeRun_ = focus;
     EnableWindow(self, FALSE);
     SetTimer(self, kProgressTimer, kProgressDelayMs, nullptr);
+    SetTimer(self, kNewsTimer, kNewsTimerMs, nullptr);
 }
 
 bool TForm1::OwnsAnOpenBox() const {
@@ -187,8 +196,12 @@ bool TForm1::OwnsAnOpenBox() const {
 void TForm1::DeselectDone(const std::vector<std::size_t>& done) {
     // By name, in the folder the run was of: the lists may have moved meanwhile (a
     // folder or a drive that went).
-    if (!plat::SameFileName(FileListBox1->Directory(), runFolder_)) return;
-    for (std::size_t k : done) FileListBox1->Deselect(runEntries_[k]);
+    const RunSnapshot& run = job_->Snapshot();
+    if (done.empty() || !plat::SameFileName(FileListBox1->Directory(), run.folder)) return;
+    std::vector<std::wstring> names;
+    names.reserve(done.size());
+    for (std::size_t k : done) names.push_back(run.entries[k]);
+    FileListBox1->Deselect(names);
 }
 
 void TForm1::RunNews() {
@@ -220,6 +233,7 @@ void TForm1::EndRun() {
     DeselectDone(job_->Read().rewritten);
     KillTimer(Handle(), kProgressTimer);
     KillTimer(Handle(), kFinishTimer);
+    KillTimer(Handle(), kNewsTimer);
     taskbar_.Clear(Handle());
     EnableWindow(Handle(), TRUE);
     progress_->Hide();

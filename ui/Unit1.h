@@ -65,11 +65,14 @@ public:
     TForm3* ProgressForm() const { return progress_.get(); }
     // For tests: what the run's thread calls at every block it reads.
     BatchJob::FillHook RunFillHook;
+    // For tests: how the run's thread tells this window of news, in place of posting
+    // it a message (the window's handle given).
+    std::function<void(HWND)> RunWake;
     // How long a run goes before its window appears.
     static constexpr UINT kProgressDelayMs = 500;
 
 private:
-    void StartRun(RunSnapshot run, std::vector<std::wstring> entries);
+    void StartRun(RunSnapshot run);
     void RunNews();
     void ShowRunProgress();
     // The run has ended: the window back to the user, then the error, if there was one.
@@ -84,8 +87,6 @@ private:
     std::wstring settingsPath_;
     std::unique_ptr<TForm3> progress_;
     std::unique_ptr<BatchJob> job_;
-    std::vector<std::wstring> runEntries_;  // the run's files as the list shows them
-    std::wstring runFolder_;                // and the folder they are in
     BatchJob::News lastNews_;
     HWND focusBeforeRun_ = nullptr;
     int runsStarted_ = 0;

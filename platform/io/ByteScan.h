@@ -84,8 +84,6 @@ inline U* FindUnit(U* p, U* end, U c) {
 #endif
 }
 
-inline char* FindByte(char* p, char* end, char c) { return FindUnit<char>(p, end, c); }
-
 // Buffers that CopyWithSlack reads from or writes to have this many spare bytes
 // after their end.
 inline constexpr std::size_t kCopySlack = 16;

@@ -146,7 +146,11 @@ void ReplaceFileKeepingIdentity(const std::wstring& replacement, const std::wstr
     }
 }
 
+bool IsVerbatimName(const std::wstring& name) { return name.starts_with(L"\\\\?\\"); }
+
 std::wstring FullPathName(const std::wstring& name) {
+    // The system would trim a trailing dot off the name, and so name another file.
+    if (IsVerbatimName(name)) return name;
     DWORD n = GetFullPathNameW(name.c_str(), 0, nullptr, nullptr);
     if (n == 0) return name;
     std::wstring full(n, L'\0');

@@ -61,8 +61,10 @@ ReplaceStep AfterReplaceFailed(unsigned long code);
 using ReplaceRetryPause = void (*)(int attempt);
 ReplaceRetryPause SetReplaceRetryPause(ReplaceRetryPause pause);
 
-// The full path the system makes of a name (trailing dots and spaces dropped).
+// The full path the system makes of a name (trailing dots and spaces dropped). A name
+// given through "\\?\" is the very name: it stays as it is.
 std::wstring FullPathName(const std::wstring& name);
+bool IsVerbatimName(const std::wstring& name);
 
 // Whether two names name the same file: their full paths compared as Windows compares
 // names (ordinal, without case).

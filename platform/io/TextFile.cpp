@@ -318,8 +318,10 @@ private:
             Full full = std::move(queue_.front());
             queue_.pop_front();
             writing_ = true;
+            // Read under the lock: the flushing thread sets it.
+            const bool failed = error_ != 0;
             lock.unlock();
-            const DWORD code = error_ == 0 ? WriteAll(file_, full.data.get(), full.used) : 0;
+            const DWORD code = failed ? 0 : WriteAll(file_, full.data.get(), full.used);
             lock.lock();
             writing_ = false;
             written_ += full.used;

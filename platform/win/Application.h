@@ -34,7 +34,6 @@ public:
         raw->FinishCreate();
         return raw;
     }
-    Form* MainForm() const { return mainForm_; }
 
     // Shows the main form and runs the message loop until Terminate.
     void Run();

@@ -1,6 +1,6 @@
 #pragma once
-// Directory names as the file-browser components keep them, and what they share for
-// moving between directories.
+// What the file-browser components share for moving between directories. (The names
+// themselves: platform/io/Names.h.)
 
 #include <windows.h>
 
@@ -10,17 +10,6 @@ namespace plat {
 
 // Row height of the directory and file lists.
 inline constexpr int kBrowserItemHeight = 16;
-
-// Ordinal comparison without regard to case.
-bool LessNoCase(const std::wstring& a, const std::wstring& b);
-wchar_t UpperChar(wchar_t c);
-std::wstring Upper(std::wstring s);
-
-// "C:\A\B\" and "C:\A\B" name the same directory; only a root keeps its backslash.
-std::wstring FullDirectory(const std::wstring& dir);
-std::wstring Join(const std::wstring& dir, const std::wstring& name);
-// The directory above `dir`, or "" at a root.
-std::wstring ParentOf(const std::wstring& dir);
 
 // No "insert a disk" boxes from the system while drives are looked at.
 class QuietDriveErrors {

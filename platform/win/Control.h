@@ -33,8 +33,11 @@ public:
     void Rescale(unsigned dpi);
 
     // A key pressed in the control, before the window gets it: true when the control
-    // has handled it. (Not a subclass: under Wine every message through one costs a
-    // call to the server, which a list of thousands of entries feels.)
+    // has handled it. Keys are taken here, from the message loop, rather than in a
+    // subclass: under Wine every message through a subclass costs a call to the server,
+    // which the file list of thousands of entries would feel. The directory list and
+    // the edit box subclass all the same, for what only their own messages tell: the
+    // dialog code the list answers for Enter, and the text pasted into the box.
     virtual bool OnKeyDown(const MSG& msg) {
         (void)msg;
         return false;

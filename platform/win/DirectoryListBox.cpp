@@ -6,6 +6,7 @@
 
 #include "platform/io/FileUtil.h"
 #include "platform/io/UniqueHandle.h"
+#include "platform/io/Names.h"
 #include "platform/win/BrowserPaths.h"
 #include "platform/win/Dpi.h"
 #include "platform/win/GdiObject.h"

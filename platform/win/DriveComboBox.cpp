@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "platform/io/FileUtil.h"
+#include "platform/io/Names.h"
 #include "platform/win/BrowserPaths.h"
 
 namespace plat {

@@ -6,6 +6,7 @@
 #include "platform/io/FileUtil.h"
 #include "platform/io/IoError.h"
 #include "platform/io/UniqueHandle.h"
+#include "platform/io/Names.h"
 #include "platform/win/BrowserPaths.h"
 #include "platform/win/FileMask.h"
 
@@ -265,8 +266,11 @@ bool FileListBox::Selected(int index) const {
     return SendMessageW(hwnd_, LB_GETSEL, static_cast<WPARAM>(index), 0) > 0;
 }
 
-void FileListBox::Deselect(const std::wstring& name) {
-    if (const int i = IndexOf(name); i >= 0) SetSelected(i, false);
+void FileListBox::Deselect(const std::vector<std::wstring>& names) {
+    if (names.empty()) return;
+    const std::unordered_set<std::wstring> gone(names.begin(), names.end());
+    for (std::size_t i = 0; i < entries_.size(); ++i)
+        if (gone.contains(entries_[i]) && Selected(static_cast<int>(i))) SetSelected(static_cast<int>(i), false);
 }
 
 void FileListBox::SetSelected(int index, bool selected) {

@@ -37,8 +37,9 @@ public:
 
     bool Selected(int index) const;
     void SetSelected(int index, bool selected);
-    // The entry of that name, when it is listed, no longer selected.
-    void Deselect(const std::wstring& name);
+    // The entries of these names that are listed, no longer selected: one pass over
+    // the list, however many names.
+    void Deselect(const std::vector<std::wstring>& names);
 
     // Ctrl+A: every entry selected.
     void SelectAll();

@@ -1,6 +1,6 @@
 #include "platform/win/FileMask.h"
 
-#include "platform/win/BrowserPaths.h"
+#include "platform/io/Names.h"
 
 namespace plat {
 

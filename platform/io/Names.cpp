@@ -1,0 +1,51 @@
+#include "platform/io/Names.h"
+
+#include <windows.h>
+
+#include "platform/io/FileUtil.h"
+
+namespace plat {
+
+bool LessNoCase(const std::wstring& a, const std::wstring& b) {
+    return CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(), static_cast<int>(b.size()), TRUE) ==
+           CSTR_LESS_THAN;
+}
+
+wchar_t UpperChar(wchar_t c) {
+    wchar_t s[2] = {c, 0};
+    CharUpperBuffW(s, 1);
+    return s[0];
+}
+
+std::wstring Upper(std::wstring s) {
+    if (!s.empty()) CharUpperBuffW(s.data(), static_cast<DWORD>(s.size()));
+    return s;
+}
+
+std::wstring FullDirectory(const std::wstring& dir) {
+    std::wstring full = FullPathName(dir);
+    if (full.size() > 3 && full.back() == L'\\') full.pop_back();
+    return full;
+}
+
+std::wstring Join(const std::wstring& dir, const std::wstring& name) {
+    return dir.empty() || dir.back() == L'\\' ? dir + name : dir + L"\\" + name;
+}
+
+std::wstring JoinExact(const std::wstring& dir, const std::wstring& name) {
+    if (name.empty() || (name.back() != L'.' && name.back() != L' ')) return Join(dir, name);
+    const std::wstring full = Join(FullDirectory(dir.empty() ? L"." : dir), name);
+    if (IsVerbatimName(full)) return full;
+    // "\\server\share\..." is "\\?\UNC\server\share\...".
+    if (full.starts_with(L"\\\\")) return L"\\\\?\\UNC\\" + full.substr(2);
+    return L"\\\\?\\" + full;
+}
+
+std::wstring ParentOf(const std::wstring& dir) {
+    if (dir.size() <= 3) return {};
+    size_t i = dir.find_last_of(L'\\');
+    if (i == std::wstring::npos) return {};
+    return i <= 2 ? dir.substr(0, 3) : dir.substr(0, i);
+}
+
+}  // namespace plat

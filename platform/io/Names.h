@@ -1,0 +1,25 @@
+#pragma once
+// Directory and file names as Windows compares and joins them, with no window in sight:
+// the file-browser components and the batch run share these.
+
+#include <string>
+
+namespace plat {
+
+// Ordinal comparison without regard to case.
+bool LessNoCase(const std::wstring& a, const std::wstring& b);
+wchar_t UpperChar(wchar_t c);
+std::wstring Upper(std::wstring s);
+
+// "C:\A\B\" and "C:\A\B" name the same directory; only a root keeps its backslash.
+std::wstring FullDirectory(const std::wstring& dir);
+// `name` in `dir`: one backslash between them, none added to "" or to a root.
+std::wstring Join(const std::wstring& dir, const std::wstring& name);
+// The same for a name as a directory lists it: one that the system would trim (ending
+// in a dot or a space, as Linux tools and shares make them) is given through "\\?\",
+// in full, so that it names that very file and not the one without the dot.
+std::wstring JoinExact(const std::wstring& dir, const std::wstring& name);
+// The directory above `dir`, or "" at a root.
+std::wstring ParentOf(const std::wstring& dir);
+
+}  // namespace plat
