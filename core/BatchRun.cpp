@@ -10,20 +10,20 @@
 #include "platform/io/FileUtil.h"
 #include "platform/io/IoError.h"
 #include "platform/io/Names.h"
+#include "platform/io/RecycleBin.h"
 
 namespace vrnl {
 
 namespace {
 
-// A file's full path as Windows compares names: without case, and the same case rules
-// whatever the user's language (a Turkish "i" must not make two names of one file).
-std::wstring NameKey(const std::wstring& name) {
-    const std::wstring full = plat::FullPathName(name);
-    if (full.empty()) return full;
-    std::wstring key(full.size(), L'\0');
-    const int n = LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, full.c_str(), static_cast<int>(full.size()),
-                                key.data(), static_cast<int>(key.size()), nullptr, nullptr, 0);
-    return n > 0 ? key.substr(0, static_cast<std::size_t>(n)) : full;
+// A file's full path as Windows compares names.
+std::wstring NameKey(const std::wstring& name) { return plat::CaseKey(plat::FullPathName(name)); }
+
+// The moment a run starts, in local time: its folder of kept texts is named for it.
+SYSTEMTIME Now() {
+    SYSTEMTIME t;
+    GetLocalTime(&t);
+    return t;
 }
 
 // "a", "a и b", "a, b и c".
@@ -106,12 +106,13 @@ std::optional<RunSnapshot> PrepareRun(const FileEntries& list, const std::wstrin
     return run;
 }
 
-bool RunFiles(const RunSnapshot& run, RunObserver& observer, const std::atomic<bool>* cancel) {
+bool RunFiles(const RunSnapshot& run, RunObserver& observer, KeptOriginals& kept, const std::atomic<bool>* cancel) {
     const std::size_t n = run.names.size();
     for (std::size_t k = 0; k < n; ++k) {
         if (cancel && cancel->load()) return false;
         observer.FileStarted(k);
-        const DoublingControl control{cancel, [&observer, k](std::uint64_t bytes) { observer.FileProgress(k, bytes); }};
+        const DoublingControl control{cancel, [&observer, k](std::uint64_t bytes) { observer.FileProgress(k, bytes); },
+                                      &kept};
         try {
             DoubleFile(run.names[k], run.options, DoublingBuffers{}, control);
         } catch (const ERunCancelled&) {
@@ -127,9 +128,24 @@ bool RunFiles(const RunSnapshot& run, RunObserver& observer, const std::atomic<b
     return true;
 }
 
-void RunBatch(const FileEntries& list, const ConfirmFn& confirm, const std::function<void(int index)>& deselect) {
+std::wstring PutAwayKept(const KeptOriginals& kept, HWND owner) {
+    if (!kept.Made()) return {};
+    // Made for the run's temporary files, and nothing replaced after all (a stop, an
+    // error at the first file): there is nothing to keep. Only an empty folder goes so.
+    if (RemoveDirectoryW(kept.MadeFolder().c_str())) return {};
+    if (plat::SendToRecycleBin(kept.MadeFolder(), owner)) return {};
+    return kept.MadeFolder();
+}
+
+std::wstring KeptMessage(const std::wstring& folder) {
+    return L"Прежние тексты изменённых файлов сохранены в папке\n" + folder +
+           L"\nВ Корзину её поместить не удалось (на этом диске Корзины может не быть).";
+}
+
+std::wstring RunBatch(const FileEntries& list, const ConfirmFn& confirm,
+                      const std::function<void(int index)>& deselect) {
     const std::optional<RunSnapshot> run = PrepareRun(list, {}, confirm);
-    if (!run) return;
+    if (!run) return {};
     struct Deselecting : RunObserver {
         Deselecting(const std::function<void(int)>& d, const RunSnapshot& r) : deselect(d), run(r) {}
         void FileDone(std::size_t k, bool rewritten) override {
@@ -138,7 +154,14 @@ void RunBatch(const FileEntries& list, const ConfirmFn& confirm, const std::func
         const std::function<void(int)>& deselect;
         const RunSnapshot& run;
     } deselecting(deselect, *run);
-    RunFiles(*run, deselecting);
+    KeptOriginals kept(run->folder, Now());
+    try {
+        RunFiles(*run, deselecting, kept);
+    } catch (...) {
+        PutAwayKept(kept, nullptr);
+        throw;
+    }
+    return PutAwayKept(kept, nullptr);
 }
 
 // ---- A run on a thread of its own ---------------------------------------------------------
@@ -183,7 +206,7 @@ private:
 };
 
 BatchJob::BatchJob(RunSnapshot run, std::function<void()> wake, FillHook hook)
-    : run_(std::move(run)), wake_(std::move(wake)), hook_(std::move(hook)) {
+    : run_(std::move(run)), kept_(run_.folder, Now()), wake_(std::move(wake)), hook_(std::move(hook)) {
     before_.push_back(0);
     for (std::uint64_t size : run_.sizes) before_.push_back(before_.back() + size);
     news_.totalBytes = before_.back();
@@ -219,7 +242,7 @@ BatchJob::News BatchJob::Read() {
 void BatchJob::Run() {
     Observer observer(*this);
     try {
-        RunFiles(run_, observer, &cancel_);
+        RunFiles(run_, observer, kept_, &cancel_);
     } catch (...) {
         error_ = std::current_exception();
     }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/DoubleFile.h"
+#include "core/KeptOriginals.h"
 #include "core/Options.h"
 
 namespace vrnl {
@@ -79,17 +80,29 @@ public:
     virtual void FileDone(std::size_t k, bool rewritten) { (void)k, (void)rewritten; }
 };
 
-// Doubles each file of the snapshot in turn, until the end, a failure or a stop. A
-// failure raises what DoubleFile raised, with the file's full path and, for a run of
-// several files, how many were done before it added to it. Returns false when the run
-// was stopped (`cancel`): the file in hand is then as it was.
-bool RunFiles(const RunSnapshot& run, RunObserver& observer, const std::atomic<bool>* cancel = nullptr);
+// Doubles each file of the snapshot in turn, until the end, a failure or a stop, the
+// old texts it replaces kept in `kept`. A failure raises what DoubleFile raised, with
+// the file's full path and, for a run of several files, how many were done before it
+// added to it. Returns false when the run was stopped (`cancel`): the file in hand is
+// then as it was.
+bool RunFiles(const RunSnapshot& run, RunObserver& observer, KeptOriginals& kept,
+              const std::atomic<bool>* cancel = nullptr);
+
+// The end of a run, whichever way it ended: the folder of what it kept goes to its
+// drive's Recycle Bin (the system's warnings owned by `owner`). "" when it went there,
+// or nothing was kept; otherwise the folder, which stays where it is, and the message
+// that says so.
+std::wstring PutAwayKept(const KeptOriginals& kept, HWND owner);
+std::wstring KeptMessage(const std::wstring& folder);
 
 // Starts as PrepareRun does and runs here and now, the names bare: each entry that has
 // been rewritten in place is handed to `deselect` (its index in the list), so that the
 // same press again, or a retry after an error, never doubles it a second time. The
-// first failure ends the run there: earlier files are done, later ones untouched.
-void RunBatch(const FileEntries& list, const ConfirmFn& confirm, const std::function<void(int index)>& deselect);
+// first failure ends the run there: earlier files are done, later ones untouched. What
+// the run replaced is put away as PutAwayKept does (no owner); returns the folder where
+// it stays, or "".
+std::wstring RunBatch(const FileEntries& list, const ConfirmFn& confirm,
+                      const std::function<void(int index)>& deselect);
 
 // A run on a thread of its own. Nothing it does touches a window: it tells of its news
 // through `wake`, called on its thread whenever there is some (a file started or done,
@@ -125,6 +138,8 @@ public:
     // Once finished: the failure that ended it, if one did.
     std::exception_ptr Error() const { return error_; }
     const RunSnapshot& Snapshot() const { return run_; }
+    // What the run has kept; once finished, for PutAwayKept.
+    const KeptOriginals& Kept() const { return kept_; }
 
 private:
     class Observer;
@@ -132,6 +147,7 @@ private:
     void Tell();
 
     const RunSnapshot run_;
+    KeptOriginals kept_;  // the run's thread's, until it has finished
     std::vector<std::uint64_t> before_;  // bytes of the files before each one
     std::function<void()> wake_;
     FillHook hook_;

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "core/Options.h"
+#include "core/KeptOriginals.h"
 #include "core/TempFile.h"
 #include "platform/io/FileUtil.h"
 #include "platform/io/IoError.h"
@@ -150,12 +151,16 @@ void DoubleUnits(const std::wstring& name, plat::UniqueFile file, const MarkedKi
 }
 
 // In place: the old attributes give way to archive alone; should the replace fail,
-// they are put back, so the source is left exactly as it was.
-void ReplaceSource(TempFile& tmp, const std::wstring& source) {
+// they are put back, so the source is left exactly as it was. The old text goes to
+// `keepAs` where there is one.
+void ReplaceSource(TempFile& tmp, const std::wstring& source, const std::wstring& keepAs) {
     const std::uint32_t old = plat::FileGetAttr(source);
     plat::FileSetAttr(source, FILE_ATTRIBUTE_ARCHIVE);
     try {
-        tmp.ReplaceInPlace(source);
+        if (keepAs.empty())
+            tmp.ReplaceInPlace(source);
+        else
+            tmp.ReplaceKeeping(source, keepAs);
     } catch (...) {
         if (old != INVALID_FILE_ATTRIBUTES) plat::FileSetAttr(source, old);
         throw;
@@ -203,8 +208,13 @@ void DoubleFile(const std::wstring& FileName, const TOptions& options, const Dou
     // A file of several buffers is written on a thread of its own while the next lines
     // are composed; for a small one, starting that thread would cost more than it saves.
     const bool large = static_cast<std::uint64_t>(size.QuadPart) > 2 * buffers.output;
-    TempFile tmp(plat::ExtractFilePath(FileName), buffers.output,
-                 large ? plat::WriteMode::Background : plat::WriteMode::Direct);
+    // A sibling with the source's own extension names the source itself.
+    const std::wstring sibling = IsOn(options.ToSource) ? FileName : SiblingName(FileName, options.OutExt.str());
+    const bool inPlace = IsOn(options.ToSource) || plat::SameFileName(sibling, FileName);
+    // A run that keeps the old texts writes in place into its folder of them: the one
+    // folder that the run's new names go to, whatever the files' folder holds.
+    TempFile tmp(control.keep && inPlace ? control.keep->Folder() + L"\\" : plat::ExtractFilePath(FileName),
+                 buffers.output, large ? plat::WriteMode::Background : plat::WriteMode::Direct);
     tmp.Writer().Write(kind.mark);
     switch (kind.unit) {
         case 2:
@@ -219,11 +229,11 @@ void DoubleFile(const std::wstring& FileName, const TOptions& options, const Dou
     // The last moment a stop leaves the file as it was.
     ThrowIfCancelled(control);
 
-    if (IsOn(options.ToSource)) return ReplaceSource(tmp, FileName);
-    const std::wstring target = SiblingName(FileName, options.OutExt.str());
-    // An extension equal to the source's own names the source itself.
-    if (plat::SameFileName(target, FileName)) return ReplaceSource(tmp, FileName);
-    tmp.MoveTo(target);
+    if (inPlace) return ReplaceSource(tmp, FileName, control.keep ? control.keep->PlaceFor(FileName) : L"");
+    if (!control.keep) return tmp.MoveTo(sibling);
+    // A new sibling replaces nothing; one that is there is kept as the source is.
+    if (tmp.MoveToNew(sibling)) return;
+    tmp.ReplaceKeeping(sibling, control.keep->PlaceFor(sibling));
 }
 
 }  // namespace vrnl

@@ -20,12 +20,15 @@ struct DoublingBuffers {
     std::size_t output = plat::kTextBufferSize;
 };
 
-// What a run on a thread of its own gives each file: a request to stop, looked at
-// between the buffers and before the result is put in place, and where to tell how
-// many bytes of the file have been read.
+class KeptOriginals;
+
+// What a run gives each file: a request to stop, looked at between the buffers and
+// before the result is put in place; where to tell how many bytes of the file have been
+// read; and where the run keeps the old texts it replaces (none: they are given up).
 struct DoublingControl {
     const std::atomic<bool>* cancel = nullptr;
     std::function<void(std::uint64_t bytesRead)> progress;
+    KeptOriginals* keep = nullptr;
 };
 
 // Raised by DoubleFile when the run was asked to stop: the file is as it was.
@@ -49,7 +52,9 @@ TextEncoding MarkedEncoding(std::string_view firstBytes);
 // result begins with the same mark; every other file is bytes.
 //
 // The file keeps all of its old content or gets all of the new: the result is written
-// to a temporary file beside it and put in place in one step. Every failure raises
+// to a temporary file beside it (in the run's folder of kept texts, when it keeps them)
+// and put in place in one step. What it replaces is kept there when the control says
+// so; otherwise the old text is given up. Every failure raises
 // EInOutError; a file whose rewrite would lose part of it (data after the Ctrl+Z that
 // ends its text, or a marked file that is not a whole number of code units) is not
 // touched and raises plat::Exception, naming the file and why. Nothing is left open,

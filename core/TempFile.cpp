@@ -45,6 +45,28 @@ void TempFile::MoveTo(const std::wstring& target) {
     placed_ = true;
 }
 
+bool TempFile::MoveToNew(const std::wstring& target) {
+    if (MoveFileExW(name_.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH)) {
+        placed_ = true;
+        return true;
+    }
+    const DWORD code = plat::LastErrorOr(ERROR_ACCESS_DENIED);
+    if (code == ERROR_ALREADY_EXISTS || code == ERROR_FILE_EXISTS) return false;
+    throw plat::EInOutError(static_cast<int>(code));
+}
+
+void TempFile::ReplaceKeeping(const std::wstring& target, const std::wstring& keepAs) {
+    try {
+        plat::ReplaceFileKeepingIdentity(name_, target, keepAs);
+    } catch (...) {
+        // The old text is at `keepAs` or under its name; should the name be empty, this
+        // file holds the only copy of the new one: it stays (the error names both).
+        if (!plat::FileExists(target)) Keep();
+        throw;
+    }
+    placed_ = true;
+}
+
 void TempFile::ReplaceInPlace(const std::wstring& source) {
     // A name of ours for the old file while it is replaced; it goes with this object.
     TempFile backup(plat::ExtractFilePath(name_), 16);

@@ -32,8 +32,13 @@ public:
     // Replaces `target` with the finished file in one step (see ReplaceFileAtomic).
     void MoveTo(const std::wstring& target);
     // Puts the finished file in place of `source` as a safe save does, the file keeping
-    // what is its own (see ReplaceFileKeepingIdentity).
+    // what is its own (see ReplaceFileKeepingIdentity); the old text is given up.
     void ReplaceInPlace(const std::wstring& source);
+    // The same, the old text going to `keepAs` (a name on the same volume), where it stays.
+    void ReplaceKeeping(const std::wstring& target, const std::wstring& keepAs);
+    // Gives the finished file the name `target` where no file has it; false, with nothing
+    // changed, where one has.
+    bool MoveToNew(const std::wstring& target);
 
 private:
     plat::TextWriter writer_;

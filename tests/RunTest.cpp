@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 
+#include "core/BatchRun.h"
 #include "core/Options.h"
 #include "platform/io/IoError.h"
 #include "platform/win/Application.h"
@@ -15,6 +16,7 @@
 #include "tests/ProgramFixture.h"
 #include "tests/Reference.h"
 #include "tests/TestProcess.h"
+#include "tests/Trash.h"
 #include "ui/Unit1.h"
 #include "ui/Unit2.h"
 #include "ui/Unit3.h"
@@ -260,6 +262,24 @@ TEST_P(RunCancelTest, TheFileInHandStaysAsItWas) {
     EXPECT_FALSE(IsWindowVisible(Progress()));
     EXPECT_TRUE(IsWindowEnabled(Form1->Handle()));
     EXPECT_TRUE(test::VisibleBoxes().empty()) << "nothing reports the end";
+    // What was doubled before the stop is kept, and went to the Recycle Bin; a stop
+    // before anything was replaced keeps nothing.
+    std::vector<std::wstring> doubled;
+    for (int i = 0; i < 3; ++i)
+        if (c.doubled[i]) doubled.push_back(names[i]);
+    const auto recycled = test::TrashedFrom(Here());
+    if (doubled.empty()) {
+        EXPECT_TRUE(recycled.empty());
+    } else {
+        ASSERT_EQ(recycled.size(), 1u);
+        const std::wstring kept = test::TrashFolder() + L"\\files\\" + recycled[0].name + L"\\";
+        EXPECT_EQ(test::ListFiles(kept), doubled);
+        for (int i = 0; i < 3; ++i) {
+            if (c.doubled[i]) {
+                EXPECT_EQ(test::ReadBytes(kept + names[i]), before[i]) << test::Narrow(names[i]);
+            }
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -312,6 +332,36 @@ TEST_F(RunTest, AnErrorEndsTheRunWithTheBoxOwnedByTheMainWindow) {
     EXPECT_EQ(test::ReadBytes(L"c.txt"), kText);
     EXPECT_TRUE(IsWindowEnabled(Form1->Handle()));
     EXPECT_TRUE(TempFiles().empty());
+    EXPECT_EQ(watcher.boxes, 1) << "the error alone: what was done went to the Recycle Bin";
+    const auto recycled = test::TrashedFrom(Here());
+    ASSERT_EQ(recycled.size(), 1u);
+    EXPECT_EQ(test::ReadBytes(test::TrashFolder() + L"\\files\\" + recycled[0].name + L"\\a.txt"), kText);
+}
+
+// Where the drive has no Recycle Bin, the old texts stay in the run's folder beside the
+// files, and one box of the main window's says where.
+TEST_F(RunTest, WithoutARecycleBinOneBoxNamesTheFolderOfTheOldTexts) {
+    Hold none(99, 0);
+    StartHeld(none);
+    Select({L"a.txt", L"c.txt"});
+    test::NoRecycleBin noBin;
+    test::BoxWatcher watcher(test::Answer::Enter);
+    Click();
+    ASSERT_TRUE(test::WaitUntil([&] { return watcher.boxes > 0 && Ended(); }, 20000));
+    EXPECT_EQ(watcher.boxes, 1);
+    EXPECT_EQ(watcher.seen.owner, Form1->Handle());
+    EXPECT_EQ(watcher.seen.caption, L"Varnel 1.0");
+    ASSERT_EQ(watcher.seen.texts.size(), 1u);
+    std::wstring folder;
+    WIN32_FIND_DATAW fd;
+    HANDLE h = FindFirstFileW((Dir() + L"Varnel*").c_str(), &fd);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE) << "no folder of old texts beside the files";
+    folder = Dir() + fd.cFileName;
+    FindClose(h);
+    EXPECT_EQ(watcher.seen.texts[0], vrnl::KeptMessage(folder));
+    EXPECT_EQ(test::ListFiles(folder + L"\\"), (std::vector<std::wstring>{L"a.txt", L"c.txt"}));
+    EXPECT_EQ(test::ReadBytes(folder + L"\\a.txt"), kText);
+    EXPECT_EQ(test::ReadBytes(L"a.txt"), kDoubled);
 }
 
 // An error box of the main window's (a repaint's, say) that is open when the run ends:

@@ -228,7 +228,7 @@ void TForm1::ShowRunProgress() {
     taskbar_.Show(Handle(), lastNews_.bytesDone, lastNews_.totalBytes);
 }
 
-void TForm1::EndRun() {
+std::wstring TForm1::EndRun() {
     job_->Wait();
     DeselectDone(job_->Read().rewritten);
     KillTimer(Handle(), kProgressTimer);
@@ -240,13 +240,16 @@ void TForm1::EndRun() {
     // Only while the user is still here: SetFocus would bring the window back from
     // wherever the user went meanwhile. Activated later, it gives the focus back itself.
     if (GetActiveWindow() == Handle() && focusBeforeRun_ && IsWindow(focusBeforeRun_)) ::SetFocus(focusBeforeRun_);
+    // Whichever way the run ended, what it replaced goes to the Recycle Bin.
+    return PutAwayKept(job_->Kept(), Handle());
 }
 
 void TForm1::FinishRun() {
-    EndRun();
+    const std::wstring keptAt = EndRun();
     const std::exception_ptr error = job_->Error();
     job_.reset();
-    // After the run's thread has ended, and owned by this window.
+    // After the run's thread has ended, and owned by this window: what went wrong,
+    // then where the old texts are when they could not go to the Recycle Bin.
     if (error) {
         try {
             std::rethrow_exception(error);
@@ -254,13 +257,15 @@ void TForm1::FinishRun() {
             plat::ShowException(e, Handle());
         }
     }
+    if (!keptAt.empty()) plat::ShowMessage(KeptMessage(keptAt), Handle());
 }
 
 void TForm1::StopRun() {
     if (!job_) return;
     job_->Cancel();
-    EndRun();
+    const std::wstring keptAt = EndRun();
     job_.reset();
+    if (!keptAt.empty()) plat::ShowMessage(KeptMessage(keptAt), Handle());
 }
 
 void TForm1::DriveComboBox1Change() {

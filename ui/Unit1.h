@@ -79,7 +79,9 @@ private:
     void FinishRun();
     // Stops a run that goes on and waits for it (the window is closing).
     void StopRun();
-    void EndRun();
+    // The window back to the user, and what the run replaced put away: the folder
+    // where it stays, when it could not go to the Recycle Bin.
+    std::wstring EndRun();
     void DeselectDone(const std::vector<std::size_t>& done);
     // Whether a box owned by this window is open (it keeps the window disabled).
     bool OwnsAnOpenBox() const;

@@ -130,8 +130,12 @@ void ReplaceFileKeepingIdentity(const std::wstring& replacement, const std::wstr
                 }
                 throw EInOutError(static_cast<int>(code));
             case ReplaceStep::Fail: throw EInOutError(static_cast<int>(code));
-            // The volume has no such replace (some network and older file systems).
-            case ReplaceStep::Rename: return ReplaceFileAtomic(replacement, replaced);
+            // The volume has no such replace (some network and older file systems): the
+            // old text is copied to the backup first, then the rename puts the new one
+            // in its place in one step.
+            case ReplaceStep::Rename:
+                if (!CopyFileW(to.c_str(), old.c_str(), FALSE)) RaiseLastIoError(ERROR_ACCESS_DENIED);
+                return ReplaceFileAtomic(replacement, replaced);
             case ReplaceStep::FinishByRename:
                 try {
                     return ReplaceFileAtomic(replacement, replaced);

@@ -6,6 +6,14 @@
 
 namespace plat {
 
+std::wstring CaseKey(const std::wstring& name) {
+    if (name.empty()) return name;
+    std::wstring key(name.size(), L'\0');
+    const int n = LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, name.c_str(), static_cast<int>(name.size()),
+                                key.data(), static_cast<int>(key.size()), nullptr, nullptr, 0);
+    return n > 0 ? key.substr(0, static_cast<std::size_t>(n)) : name;
+}
+
 bool LessNoCase(const std::wstring& a, const std::wstring& b) {
     return CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(), static_cast<int>(b.size()), TRUE) ==
            CSTR_LESS_THAN;

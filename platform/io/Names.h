@@ -6,6 +6,10 @@
 
 namespace plat {
 
+// A name in capitals, as the file system compares names: without case, and the same
+// case rules whatever the user's language (a Turkish "i" must not make two names of one
+// file).
+std::wstring CaseKey(const std::wstring& name);
 // Ordinal comparison without regard to case.
 bool LessNoCase(const std::wstring& a, const std::wstring& b);
 wchar_t UpperChar(wchar_t c);

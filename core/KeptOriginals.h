@@ -1,0 +1,42 @@
+#pragma once
+// What a run replaces, it keeps: the old text of every file it rewrites in place, and
+// of every sibling it writes over, goes to a folder of the run beside the files, under
+// the file's own name, as the safe replace's backup. At the end of the run the folder
+// goes to the Recycle Bin, from where it comes back beside the files.
+
+#include <windows.h>
+
+#include <string>
+#include <unordered_set>
+
+namespace vrnl {
+
+// "Varnel — исходные файлы 2026-12-17 10.42.05": the folder of a run started then.
+std::wstring KeptFolderName(const SYSTEMTIME& started);
+
+class KeptOriginals {
+public:
+    // For a run over files in `dir` (a full path, or "" for the current directory)
+    // started at `started` (local time). Nothing is made yet.
+    KeptOriginals(std::wstring dir, const SYSTEMTIME& started);
+
+    // The folder, made at the first call ("(2)", "(3)", ... added to its name when it is
+    // taken: by a second run in the same second, say). Raises EInOutError when it
+    // cannot be made.
+    const std::wstring& Folder();
+    // Where the old text of `file` goes: its name in the folder (made if need be). Two
+    // files whose names differ only in case never share a place.
+    std::wstring PlaceFor(const std::wstring& file);
+
+    // Whether the folder has been made, and its full path ("" until then).
+    bool Made() const { return !folder_.empty(); }
+    const std::wstring& MadeFolder() const { return folder_; }
+
+private:
+    std::wstring dir_;
+    std::wstring name_;
+    std::wstring folder_;
+    std::unordered_set<std::wstring> taken_;  // the places given, in capitals
+};
+
+}  // namespace vrnl

@@ -1,0 +1,41 @@
+#include "platform/io/RecycleBin.h"
+
+#include <shellapi.h>
+
+#include "platform/io/FileUtil.h"
+
+namespace plat {
+
+namespace {
+
+// "C:\", "\\server\share\": where the drive's Recycle Bin is asked about.
+std::wstring VolumeOf(const std::wstring& path) {
+    wchar_t volume[MAX_PATH + 1] = L"";
+    if (GetVolumePathNameW(path.c_str(), volume, MAX_PATH)) return volume;
+    return ExtractFilePath(path);
+}
+
+}  // namespace
+
+bool HasRecycleBin(const std::wstring& path) {
+    SHQUERYRBINFO info{};
+    info.cbSize = sizeof info;
+    return SUCCEEDED(SHQueryRecycleBinW(VolumeOf(path).c_str(), &info));
+}
+
+bool SendToRecycleBin(const std::wstring& path, HWND owner) {
+    // Where there is none, the same call destroys: it is not made.
+    if (!HasRecycleBin(path)) return false;
+    std::wstring from = path;
+    from.push_back(L'\0');  // the list of names ends in a second NUL
+    SHFILEOPSTRUCTW op{};
+    op.hwnd = owner;
+    op.wFunc = FO_DELETE;
+    op.pFrom = from.c_str();
+    op.fFlags = FOF_ALLOWUNDO | FOF_NOCONFIRMATION | FOF_SILENT | FOF_NOERRORUI | FOF_WANTNUKEWARNING;
+    if (SHFileOperationW(&op) != 0 || op.fAnyOperationsAborted) return false;
+    // Gone from its place, so in the Recycle Bin: only then is it known to be there.
+    return GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES;
+}
+
+}  // namespace plat

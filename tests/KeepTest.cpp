@@ -1,0 +1,178 @@
+// A run keeps what it replaces: the old texts go to a folder of the run beside the
+// files, which goes to the Recycle Bin when the run ends (the session's XDG trash under
+// Wine), or stays where it is when there is no Recycle Bin.
+
+#include <windows.h>
+
+#include "core/BatchRun.h"
+#include "core/DoubleFile.h"
+#include "core/KeptOriginals.h"
+#include "core/Options.h"
+#include "platform/io/FileUtil.h"
+#include "platform/io/IoError.h"
+#include "platform/io/Names.h"
+#include "tests/IoErrorCheck.h"
+#include "tests/TestFolder.h"
+#include "tests/Trash.h"
+
+namespace {
+
+class Entries : public vrnl::FileEntries {
+public:
+    explicit Entries(std::vector<std::wstring> selected) : names_(std::move(selected)) {}
+    int Count() const override { return static_cast<int>(names_.size()); }
+    bool Selected(int) const override { return true; }
+    std::wstring Item(int i) const override { return names_[i]; }
+
+private:
+    std::vector<std::wstring> names_;
+};
+
+const std::string kOld = "x\r\n";
+const std::string kNew = "#x\r\nx\r\n";
+
+class KeepTest : public test::FolderTest {
+protected:
+    void SetUp() override {
+        test::FolderTest::SetUp();
+        vrnl::SetDefaultOptions();
+        vrnl::Options.ConfirmRun = 0;
+        for (const wchar_t* name : {L"a.txt", L"b.txt", L"c.txt"}) test::WriteBytes(name, kOld);
+    }
+    // Runs over `names` as the run button does, here and now; the folder where the old
+    // texts stay, or "" when they went to the Recycle Bin.
+    static std::wstring Run(std::vector<std::wstring> names) {
+        return vrnl::RunBatch(Entries(std::move(names)), [](const std::wstring&) { return true; }, [](int) {});
+    }
+    // The folders in the test's folder.
+    std::vector<std::wstring> Folders() const {
+        std::vector<std::wstring> found;
+        WIN32_FIND_DATAW fd;
+        HANDLE h = FindFirstFileW((Dir() + L"*").c_str(), &fd);
+        if (h == INVALID_HANDLE_VALUE) return found;
+        do {
+            const std::wstring n = fd.cFileName;
+            if ((fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && n != L"." && n != L"..") found.push_back(n);
+        } while (FindNextFileW(h, &fd));
+        FindClose(h);
+        return found;
+    }
+    // The one thing the Recycle Bin holds from this test's folder: the run's folder of
+    // old texts, with the files in it and where it was.
+    struct Recycled {
+        std::wstring from;
+        std::vector<std::wstring> files;
+        std::wstring path;  // in the trash
+    };
+    ::testing::AssertionResult OneRecycled(Recycled& r) const {
+        const auto items = test::TrashedFrom(Here());
+        if (items.size() != 1) return ::testing::AssertionFailure() << items.size() << " items recycled from the folder";
+        r.from = items[0].fromPath;
+        r.path = test::TrashFolder() + L"\\files\\" + items[0].name;
+        r.files = test::ListFiles(r.path + L"\\");
+        return ::testing::AssertionSuccess();
+    }
+};
+
+TEST(KeepFolder, TheFolderIsNamedForTheMomentTheRunStarted) {
+    SYSTEMTIME t{};
+    t.wYear = 2026, t.wMonth = 12, t.wDay = 7, t.wHour = 9, t.wMinute = 2, t.wSecond = 5;
+    EXPECT_EQ(vrnl::KeptFolderName(t), L"Varnel \u2014 исходные файлы 2026-12-07 09.02.05");
+}
+
+TEST_F(KeepTest, ASecondRunInTheSameSecondAndNamesDifferingInCaseGetPlacesOfTheirOwn) {
+    SYSTEMTIME t{};
+    t.wYear = 2026, t.wMonth = 12, t.wDay = 17, t.wHour = 10, t.wMinute = 42, t.wSecond = 5;
+    vrnl::KeptOriginals first(Here(), t), second(Here(), t);
+    EXPECT_EQ(first.PlaceFor(L"a.txt"), Here() + L"\\Varnel \u2014 исходные файлы 2026-12-17 10.42.05\\a.txt");
+    EXPECT_EQ(second.PlaceFor(L"a.txt"), Here() + L"\\Varnel \u2014 исходные файлы 2026-12-17 10.42.05 (2)\\a.txt");
+    // A folder of a case-sensitive system can hold both.
+    EXPECT_EQ(first.PlaceFor(L"A.TXT"), first.MadeFolder() + L"\\A (2).TXT");
+    EXPECT_EQ(first.PlaceFor(L"noext"), first.MadeFolder() + L"\\noext");
+    EXPECT_EQ(first.PlaceFor(L"NoExt"), first.MadeFolder() + L"\\NoExt (2)");
+    vrnl::KeptOriginals unused(Here(), t);
+    EXPECT_FALSE(unused.Made()) << "made only when something is kept";
+}
+
+TEST_F(KeepTest, InPlaceTheOldTextsGoToTheRecycleBinInTheRunsFolder) {
+    EXPECT_EQ(Run({L"a.txt", L"c.txt"}), L"");
+    EXPECT_EQ(test::ReadBytes(L"a.txt"), kNew);
+    EXPECT_EQ(test::ReadBytes(L"c.txt"), kNew);
+    EXPECT_TRUE(Folders().empty()) << "the folder went to the Recycle Bin";
+    Recycled r;
+    ASSERT_TRUE(OneRecycled(r));
+    EXPECT_TRUE(r.from.starts_with(Here() + L"\\Varnel \u2014 исходные файлы ")) << test::Narrow(r.from);
+    EXPECT_EQ(r.files, (std::vector<std::wstring>{L"a.txt", L"c.txt"}));
+    EXPECT_EQ(test::ReadBytes(r.path + L"\\a.txt"), kOld);
+    EXPECT_EQ(test::ReadBytes(r.path + L"\\c.txt"), kOld);
+}
+
+TEST_F(KeepTest, ToASiblingOnlyASiblingThatWasThereIsKept) {
+    test::WriteBytes(L"a.vnl", "my translation\r\n");
+    vrnl::Options.ToSource = 0;
+    EXPECT_EQ(Run({L"a.txt", L"c.txt"}), L"");
+    EXPECT_EQ(test::ReadBytes(L"a.vnl"), kNew);
+    EXPECT_EQ(test::ReadBytes(L"c.vnl"), kNew);
+    EXPECT_EQ(test::ReadBytes(L"a.txt"), kOld);
+    Recycled r;
+    ASSERT_TRUE(OneRecycled(r));
+    EXPECT_EQ(r.files, (std::vector<std::wstring>{L"a.vnl"}));
+    EXPECT_EQ(test::ReadBytes(r.path + L"\\a.vnl"), "my translation\r\n");
+}
+
+TEST_F(KeepTest, ARunThatReplacesNothingMakesNoFolder) {
+    vrnl::Options.ToSource = 0;
+    EXPECT_EQ(Run({L"a.txt", L"c.txt"}), L"");
+    EXPECT_EQ(test::ReadBytes(L"c.vnl"), kNew);
+    EXPECT_TRUE(Folders().empty());
+    EXPECT_TRUE(test::TrashedFrom(Here()).empty());
+}
+
+// The first failure ends the run: what was done before it is kept, and put away.
+TEST_F(KeepTest, AnErrorInTheMiddleOfABatchPutsAwayWhatWasDone) {
+    EXPECT_EQ(test::IoErrorCode([&] { Run({L"a.txt", L"gone.txt", L"c.txt"}); }), 2);
+    EXPECT_EQ(test::ReadBytes(L"a.txt"), kNew);
+    EXPECT_EQ(test::ReadBytes(L"c.txt"), kOld);
+    Recycled r;
+    ASSERT_TRUE(OneRecycled(r));
+    EXPECT_EQ(r.files, (std::vector<std::wstring>{L"a.txt"}));
+    EXPECT_EQ(test::ReadBytes(r.path + L"\\a.txt"), kOld);
+    EXPECT_TRUE(Folders().empty());
+}
+
+TEST_F(KeepTest, WithoutARecycleBinTheFolderStaysBesideTheFiles) {
+    std::wstring kept;
+    {
+        test::NoRecycleBin none;
+        kept = Run({L"a.txt", L"b.txt"});
+    }
+    ASSERT_FALSE(kept.empty()) << "said to be in the Recycle Bin";
+    EXPECT_EQ(plat::ExtractFilePath(kept), Dir());
+    EXPECT_EQ(Folders(), (std::vector<std::wstring>{plat::ExtractFileName(kept)}));
+    EXPECT_EQ(test::ListFiles(kept + L"\\"), (std::vector<std::wstring>{L"a.txt", L"b.txt"}));
+    EXPECT_EQ(test::ReadBytes(kept + L"\\a.txt"), kOld);
+    EXPECT_EQ(test::ReadBytes(L"a.txt"), kNew);
+    EXPECT_TRUE(test::TrashedFrom(Here()).empty());
+    EXPECT_NE(vrnl::KeptMessage(kept).find(kept), std::wstring::npos) << "the message names the folder";
+}
+
+// Stopped at the first file (the folder already holds its temporary file), or failing
+// there: nothing was replaced, and no folder is left, beside the files or recycled.
+TEST_F(KeepTest, ARunThatFailsAtItsFirstFileLeavesNoFolder) {
+    // Refused once it has been read and its result written: a Ctrl+Z with more after it.
+    test::WriteBytes(L"z.txt", "x\r\n\x1Alost\r\n");
+    EXPECT_THROW(Run({L"z.txt", L"a.txt"}), plat::Exception);
+    EXPECT_EQ(test::ReadBytes(L"z.txt"), "x\r\n\x1Alost\r\n");
+    EXPECT_TRUE(Folders().empty());
+    EXPECT_TRUE(test::TrashedFrom(Here()).empty());
+}
+
+// DoubleFile alone keeps its meaning: the old text is given up, nothing is made.
+TEST_F(KeepTest, DoubleFileAloneKeepsNothing) {
+    vrnl::DoubleFile(L"a.txt");
+    EXPECT_EQ(test::ReadBytes(L"a.txt"), kNew);
+    EXPECT_TRUE(Folders().empty());
+    EXPECT_TRUE(test::TrashedFrom(Here()).empty());
+}
+
+}  // namespace
