@@ -165,6 +165,8 @@ void ReplaceSource(TempFile& tmp, const std::wstring& source, const std::wstring
         if (old != INVALID_FILE_ATTRIBUTES) plat::FileSetAttr(source, old);
         throw;
     }
+    // The kept text as it was, read-only, hidden or system as it may have been.
+    if (!keepAs.empty() && old != INVALID_FILE_ATTRIBUTES) plat::FileSetAttr(keepAs, old);
 }
 
 }  // namespace

@@ -56,12 +56,16 @@ bool TempFile::MoveToNew(const std::wstring& target) {
 }
 
 void TempFile::ReplaceKeeping(const std::wstring& target, const std::wstring& keepAs) {
+    // The old text gets a second name, in the folder of kept texts (a hard link, or a
+    // copy where the volume has none); then the new text takes the target's name in one
+    // step. A backup of the replace would leave the name empty for a moment.
+    if (!CreateHardLinkW(keepAs.c_str(), target.c_str(), nullptr) && !CopyFileW(target.c_str(), keepAs.c_str(), TRUE))
+        plat::RaiseLastIoError(ERROR_ACCESS_DENIED);
     try {
-        plat::ReplaceFileKeepingIdentity(name_, target, keepAs);
+        plat::ReplaceFileKeepingIdentity(name_, target, L"");
     } catch (...) {
-        // The old text is at `keepAs` or under its name; should the name be empty, this
-        // file holds the only copy of the new one: it stays (the error names both).
-        if (!plat::FileExists(target)) Keep();
+        // Nothing replaced: the second name goes, the text stays under its own.
+        if (plat::FileExists(target)) plat::DeleteFileQuiet(keepAs);
         throw;
     }
     placed_ = true;

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "platform/io/FileUtil.h"
 #include "tests/TestFolder.h"
 #include "tests/TestProcess.h"
+#include "tests/Trash.h"
 
 namespace {
 
@@ -117,6 +119,8 @@ public:
         CloseHandle(pi_.hProcess);
     }
     DWORD Pid() const { return pi_.dwProcessId; }
+    // Ends the program at once, as the task manager does.
+    bool Kill() { return TerminateProcess(pi_.hProcess, 1) && Ended(); }
     bool Ended(int timeoutMs = 20000) { return WaitForSingleObject(pi_.hProcess, timeoutMs) == WAIT_OBJECT_0; }
 
     HWND FileList() {
@@ -153,6 +157,8 @@ public:
             PostMessageW(main, WM_KEYUP, key, static_cast<LPARAM>(0xC0000001));
         };
 
+        // A window that takes no input (a run's end not yet handled) ignores the command.
+        if (auto r = WaitFor([this] { return IsWindowEnabled(main) != 0; }); !r) return r << " (the window takes input)";
         PostMessageW(main, WM_SYSCOMMAND, SC_KEYMENU, 0);
         if (auto r = WaitFor(inMenu); !r) return r << " (the menu bar, as F10 opens it)";
         for (int i = 0; i < top; ++i) post(VK_RIGHT);
@@ -668,8 +674,101 @@ TEST_F(EndToEndTest, ALongBatchCanBeWatchedAndStopped) {
     for (const wchar_t* n : {L"a.txt", L"b.txt", L"c.msg"}) expected.push_back(n);
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(test::ListFiles(data), expected) << "no temporary file left";
+    // What was done before the stop went to the Recycle Bin, with its old texts.
+    const auto recycled = test::TrashedFrom(data);
+    ASSERT_EQ(recycled.size(), 1u);
+    const std::vector<std::wstring> kept = test::ListFiles(test::TrashFolder() + L"\\files\\" + recycled[0].name + L"\\");
+    EXPECT_EQ(kept, std::vector<std::wstring>(names.begin(), names.begin() + done));
     PostMessageW(app.main, WM_CLOSE, 0, 0);
     ASSERT_TRUE(app.Ended());
+}
+
+// Killed in the middle of a run, the program leaves every file with all of its old text
+// or all of its new, and the folder of the run beside them holds the old text of each
+// one it has rewritten: nothing is lost.
+TEST_F(EndToEndTest, KilledDuringARunNothingIsLost) {
+    constexpr int kFiles = 400;
+    std::vector<std::wstring> names;
+    for (int i = 0; i < kFiles; ++i) {
+        wchar_t name[32];
+        std::swprintf(name, 32, L"k%03d.msg", i);
+        names.push_back(name);
+        test::WriteBytes(data + name, kText + std::to_string(i) + "\r\n");
+    }
+    Settings("1\r\n1\r\n1\r\n1\r\n0\r\n");  // in place, no question
+    Varnel app(exe, data);
+    ASSERT_NE(app.main, nullptr);
+    app.Select(names);
+    PostMessageW(RunButton(app), BM_CLICK, 0, 0);
+    // Killed once the run's window says it is past its second file.
+    HWND progress = nullptr;
+    ASSERT_TRUE(WaitFor([&] {
+        progress = TopWindow(app.Pid(), L"Дублирование строк");
+        HWND number = progress ? Child(progress, [](HWND h) { return Text(h).starts_with(L"файл "); }) : nullptr;
+        const std::wstring shown = number ? Text(number) : L"";
+        return shown.size() > 5 && std::wcstol(shown.c_str() + 5, nullptr, 10) >= 3;
+    })) << "the run's window never showed its third file";
+    ASSERT_TRUE(app.Kill());
+
+    WIN32_FIND_DATAW fd;
+    HANDLE h = FindFirstFileW((data + L"Varnel \u2014 исходные файлы *").c_str(), &fd);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE) << "no folder of old texts beside the files";
+    const std::wstring folder = data + fd.cFileName + L"\\";
+    FindClose(h);
+    int rewritten = 0;
+    for (int i = 0; i < kFiles; ++i) {
+        const std::string old = kText + std::to_string(i) + "\r\n";
+        const std::string now = test::ReadBytes(data + names[i]);
+        if (now == old) continue;
+        ++rewritten;
+        EXPECT_EQ(now, "#a\r\na\r\n\r\n#b\r\n#" + std::to_string(i) + "\r\n" + std::to_string(i) + "\r\n")
+            << test::Narrow(names[i]);
+        EXPECT_EQ(test::ReadBytes(folder + names[i]), old) << "the old text of " << test::Narrow(names[i]);
+    }
+    EXPECT_GE(rewritten, 2);
+    EXPECT_TRUE(test::TrashedFrom(data).empty()) << "nothing went to the Recycle Bin";
+}
+
+// Where a person looks for what a run replaced: in the Recycle Bin, a folder that was
+// beside the files, named for the run, holding the old texts under their own names;
+// and on a drive without one, in that folder beside the files, as a box says.
+TEST_F(EndToEndTest, TheOldTextsAreInTheRecycleBinOrBesideTheFiles) {
+    for (int bin = 1; bin >= 0; --bin) {
+        for (const wchar_t* n : {L"a.txt", L"c.msg"}) test::WriteBytes(data + n, kText);
+        std::optional<test::NoRecycleBin> none;
+        if (!bin) none.emplace();
+        Varnel app(exe, data);
+        ASSERT_NE(app.main, nullptr);
+        app.Select({L"a.txt", L"c.msg"});
+        PostMessageW(RunButton(app), BM_CLICK, 0, 0);
+        ConfirmWithOk(app, L"Дублировать строки в 2 файлах ?");
+        ASSERT_TRUE(WaitForBytes(data + L"c.msg", kDoubled));
+        std::wstring folder;
+        if (bin) {
+            ASSERT_TRUE(WaitFor([&] { return !test::TrashedFrom(data).empty(); })) << "nothing in the Recycle Bin";
+            const auto recycled = test::TrashedFrom(data);
+            ASSERT_EQ(recycled.size(), 1u);
+            EXPECT_EQ(plat::ExtractFilePath(recycled[0].fromPath), data) << "it was beside the files";
+            EXPECT_TRUE(plat::ExtractFileName(recycled[0].fromPath).starts_with(L"Varnel \u2014 исходные файлы 20"));
+            folder = test::TrashFolder() + L"\\files\\" + recycled[0].name + L"\\";
+        } else {
+            HWND box = app.Box(L"Varnel 1.0");
+            ASSERT_NE(box, nullptr) << "no box says where the old texts are";
+            WIN32_FIND_DATAW fd;
+            HANDLE h = FindFirstFileW((data + L"Varnel \u2014 исходные файлы *").c_str(), &fd);
+            ASSERT_NE(h, INVALID_HANDLE_VALUE) << "no folder beside the files";
+            folder = data + fd.cFileName + L"\\";
+            FindClose(h);
+            EXPECT_NE(Child(box, [&](HWND c) { return Text(c).find(data + fd.cFileName) != std::wstring::npos; }), nullptr)
+                << "the box names the folder";
+            EXPECT_EQ(GetWindow(box, GW_OWNER), app.main);
+            PostMessageW(box, WM_COMMAND, IDOK, 0);
+        }
+        EXPECT_EQ(test::ListFiles(folder), (std::vector<std::wstring>{L"a.txt", L"c.msg"}));
+        EXPECT_EQ(test::ReadBytes(folder + L"a.txt"), kText);
+        PostMessageW(app.main, WM_CLOSE, 0, 0);
+        ASSERT_TRUE(app.Ended());
+    }
 }
 
 // ---- What the file says of itself ------------------------------------------------------

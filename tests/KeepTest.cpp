@@ -95,6 +95,7 @@ TEST_F(KeepTest, ASecondRunInTheSameSecondAndNamesDifferingInCaseGetPlacesOfThei
 }
 
 TEST_F(KeepTest, InPlaceTheOldTextsGoToTheRecycleBinInTheRunsFolder) {
+    ASSERT_TRUE(SetFileAttributesW(L"c.txt", FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN));
     EXPECT_EQ(Run({L"a.txt", L"c.txt"}), L"");
     EXPECT_EQ(test::ReadBytes(L"a.txt"), kNew);
     EXPECT_EQ(test::ReadBytes(L"c.txt"), kNew);
@@ -105,6 +106,11 @@ TEST_F(KeepTest, InPlaceTheOldTextsGoToTheRecycleBinInTheRunsFolder) {
     EXPECT_EQ(r.files, (std::vector<std::wstring>{L"a.txt", L"c.txt"}));
     EXPECT_EQ(test::ReadBytes(r.path + L"\\a.txt"), kOld);
     EXPECT_EQ(test::ReadBytes(r.path + L"\\c.txt"), kOld);
+    // The rewritten file is archive alone; the kept one has the attributes it had.
+    EXPECT_EQ(GetFileAttributesW(L"c.txt"), static_cast<DWORD>(FILE_ATTRIBUTE_ARCHIVE));
+    EXPECT_EQ(GetFileAttributesW((r.path + L"\\c.txt").c_str()) & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN),
+              static_cast<DWORD>(FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN));
+    SetFileAttributesW((r.path + L"\\c.txt").c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
 TEST_F(KeepTest, ToASiblingOnlyASiblingThatWasThereIsKept) {

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "platform/io/Encoding.h"
+#include "platform/io/FileUtil.h"
 #include "platform/io/Names.h"
 #include "tests/TestFolder.h"
 
@@ -79,11 +80,15 @@ std::vector<Trashed> TrashedFrom(const std::wstring& dir) {
     return found;
 }
 
+// Wine makes the trash where it is missing, but not the folder it goes in: that folder
+// ($XDG_DATA_HOME) is what goes away.
 NoRecycleBin::NoRecycleBin() {
-    if (!MoveFileW(TrashFolder().c_str(), (TrashFolder() + L".away").c_str()))
+    const std::wstring home = plat::ExtractFilePath(TrashFolder());
+    home_ = home.substr(0, home.size() > 0 ? home.size() - 1 : 0);
+    if (home_.empty() || !MoveFileW(home_.c_str(), (home_ + L".away").c_str()))
         throw std::runtime_error("cannot take the trash away");
 }
 
-NoRecycleBin::~NoRecycleBin() { MoveFileW((TrashFolder() + L".away").c_str(), TrashFolder().c_str()); }
+NoRecycleBin::~NoRecycleBin() { MoveFileW((home_ + L".away").c_str(), home_.c_str()); }
 
 }  // namespace test

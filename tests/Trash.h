@@ -27,6 +27,9 @@ public:
     ~NoRecycleBin();
     NoRecycleBin(const NoRecycleBin&) = delete;
     NoRecycleBin& operator=(const NoRecycleBin&) = delete;
+
+private:
+    std::wstring home_;  // the folder the trash is in
 };
 
 }  // namespace test
