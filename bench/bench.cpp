@@ -4,7 +4,7 @@
 //   vrnl_bench throughput DIR  generated text, as bytes and as UTF-16: both modes and the
 //                              floors, and the background run beside a direct call
 //   vrnl_bench bytes DIR       the byte rows of throughput alone, for trying a change
-//   vrnl_bench batch DIR       the batch run on 10,000 small files, and copying them
+//   vrnl_bench batch DIR       the batch run on 10,000 and on 500 small files, and copying them
 //   vrnl_bench longline DIR    one 1 GiB line: time beside its own floor, peak working set
 //   vrnl_bench filelist DIR    re-reads of a file list of DIR\list5000 and DIR\list10000
 //                              (folders the caller fills), every entry selected
@@ -13,8 +13,10 @@
 
 #include <windows.h>
 #include <psapi.h>
+#include <shellapi.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdio>
 #include <random>
 #include <string>
@@ -22,6 +24,7 @@
 
 #include "core/BatchRun.h"
 #include "core/DoubleFile.h"
+#include "core/KeptOriginals.h"
 #include "core/Options.h"
 #include "platform/win/Application.h"
 #include "platform/win/DirectoryListBox.h"
@@ -120,6 +123,51 @@ double Floor(const std::wstring& input, const std::wstring& output, std::uint64_
 
 void Report(const char* key, double value) { std::printf("%s %.6f\n", key, value); }
 
+// What the runs recycled goes for good, between measurements: it holds the old texts of
+// every round. (The bench's session has a trash of its own, scripts/wine-run's.)
+void EmptyTrash() {
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    if (!xdg) return;
+    std::wstring trash = L"Z:" + std::wstring(xdg, xdg + std::strlen(xdg)) + L"/Trash/";
+    for (wchar_t& c : trash)
+        if (c == L'/') c = L'\\';
+    for (const wchar_t* part : {L"files\\*", L"info\\*"}) {
+        std::wstring from = trash + part;
+        from.push_back(L'\0');
+        SHFILEOPSTRUCTW op{};
+        op.wFunc = FO_DELETE;
+        op.pFrom = from.c_str();
+        op.fFlags = FOF_NOCONFIRMATION | FOF_SILENT | FOF_NOERRORUI;
+        SHFileOperationW(&op);
+    }
+}
+
+SYSTEMTIME LocalNow() {
+    SYSTEMTIME t;
+    GetLocalTime(&t);
+    return t;
+}
+
+// One file in place as a run does it: the old text kept in the run's folder, which goes
+// to the Recycle Bin at the end. Its time, put away included.
+double InPlaceRun(const std::wstring& name) {
+    vrnl::RunSnapshot run;
+    run.indices = {0};
+    run.entries = {name};
+    run.names = {name};
+    run.sizes = {plat::FileSizeOf(name)};
+    run.options = vrnl::Options;
+    run.options.ToSource = 1;
+    vrnl::RunObserver quiet;
+    const double t0 = Now();
+    vrnl::KeptOriginals kept(L"", LocalNow());
+    vrnl::RunFiles(run, quiet, kept);
+    vrnl::PutAwayKept(kept, nullptr);
+    const double t = Now() - t0;
+    EmptyTrash();
+    return t;
+}
+
 class AllSelected : public vrnl::FileEntries {
 public:
     explicit AllSelected(std::vector<std::wstring> names) : names_(std::move(names)) {}
@@ -160,30 +208,20 @@ void Settle(std::initializer_list<const wchar_t*> written) {
     }
 }
 
-// Best of five of each, all on the same input: in place, to a sibling, and the two
-// floors, each after what the one before wrote is on the disk. In place works on a
-// copy, so the untouched input stays for the peers.
+// Best of five of each, all on the same input: in place (as a run does it, keeping the
+// old text), to a sibling, and the two floors, each after what the one before wrote is
+// on the disk. In place works on a copy, so the untouched input stays for the peers.
 void MeasureThroughput(const std::wstring& input, const std::wstring& sibling, const std::string& key) {
     constexpr int kRounds = 5;
-    double inplace = 1e9, toSibling = 1e9, floor = 1e9, floorFlushed = 1e9, removeOld = 1e9;
+    double inplace = 1e9, toSibling = 1e9, floor = 1e9, floorFlushed = 1e9;
     std::uint64_t outputBytes = 0;
     for (int round = 0; round < kRounds; ++round) {
-        // What any rewrite in place pays on top of the floor: the old file goes once
-        // the new one is safe. Timed on a copy, as it is on the disk.
-        CopyFileW(input.c_str(), L"old.txt", FALSE);
-        Settle({L"old.txt"});
-        double t0 = Now();
-        DeleteFileW(L"old.txt");
-        removeOld = std::min(removeOld, Now() - t0);
-
         CopyFileW(input.c_str(), L"inplace.txt", FALSE);
         // On the disk before the clock starts, as the generated input is: the copy's
         // write-back is not the transform's cost.
         Settle({L"inplace.txt", sibling.c_str(), L"floor.out"});
-        vrnl::Options.ToSource = 1;
-        t0 = Now();
-        vrnl::DoubleFile(L"inplace.txt");
-        inplace = std::min(inplace, Now() - t0);
+        inplace = std::min(inplace, InPlaceRun(L"inplace.txt"));
+        double t0 = 0;
 
         Settle({L"inplace.txt"});
         // A new sibling each time, as the floor writes a new file: what an old one of
@@ -208,7 +246,6 @@ void MeasureThroughput(const std::wstring& input, const std::wstring& sibling, c
     Report((key + "output_mb").c_str(), static_cast<double>(outputBytes) / 1e6);
     Report((key + "floor_s").c_str(), floor);
     Report((key + "floor_flushed_s").c_str(), floorFlushed);
-    Report((key + "remove_s").c_str(), removeOld);
     DeleteFileW(L"floor.out");
     DeleteFileW(L"inplace.txt");
 }
@@ -222,7 +259,7 @@ void FreshCopy(const std::wstring& input) {
 }
 
 // In place, as the window runs it: on a thread of its own, its news posted to this
-// thread and read here, beside DoubleFile called here, in turns. Best of five each.
+// thread and read here, beside the same run here, in turns. Best of five each.
 void MeasureRunCost(const std::wstring& input) {
     vrnl::Options.ToSource = 1;
     double plain = 1e9, job = 1e9;
@@ -233,17 +270,16 @@ void MeasureRunCost(const std::wstring& input) {
     constexpr int kRounds = 5;
     for (int round = 0; round < kRounds; ++round) {
         FreshCopy(input);
-        double t0 = Now();
-        vrnl::DoubleFile(L"inplace.txt");
-        plain = std::min(plain, Now() - t0);
+        plain = std::min(plain, InPlaceRun(L"inplace.txt"));
 
         FreshCopy(input);
         vrnl::RunSnapshot run;
         run.indices = {0};
+        run.entries = {L"inplace.txt"};
         run.names = {L"inplace.txt"};
         run.sizes = {plat::FileSizeOf(L"inplace.txt")};
         run.options = vrnl::Options;
-        t0 = Now();
+        const double t0 = Now();
         vrnl::BatchJob batch(run, [self] { PostThreadMessageW(self, WM_APP, 0, 0); });
         bool finished = false;
         while (!finished && GetMessageW(&msg, nullptr, 0, 0) > 0) {
@@ -252,7 +288,9 @@ void MeasureRunCost(const std::wstring& input) {
             ++news;
         }
         batch.Wait();
+        vrnl::PutAwayKept(batch.Kept(), nullptr);
         job = std::min(job, Now() - t0);
+        EmptyTrash();
     }
     Report("run_plain_s", plain);
     Report("run_job_s", job);
@@ -274,38 +312,56 @@ int Throughput(const std::wstring& dir) {
     return 0;
 }
 
-// The batch run over 10,000 small files, beside copying the same files.
-int Batch(const std::wstring& dir) {
-    SetCurrentDirectoryW(dir.c_str());
-    vrnl::SetDefaultOptions();
-    CreateDirectoryW(L"many", nullptr);
-    SetCurrentDirectoryW(L"many");
-    constexpr int kFiles = 10000;
+// The batch run over `count` small files in a folder of their own, beside copying the
+// same files into that folder; the keys end in `count`.
+void MeasureBatch(int count) {
+    const std::wstring folder = L"many" + std::to_wstring(count);
+    CreateDirectoryW(folder.c_str(), nullptr);
+    SetCurrentDirectoryW(folder.c_str());
     std::vector<std::wstring> names;
     std::string small;
     while (small.size() < 2048) small += "a message line\r\n";
     small.resize(2048 - 2);
     small += "\r\n";
-    for (int i = 0; i < kFiles; ++i) {
+    for (int i = 0; i < count; ++i) {
         names.push_back(L"m" + std::to_wstring(i) + L".txt");
         HANDLE h = CreateFileW(names.back().c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
         WriteAll(h, small.data(), small.size());
         CloseHandle(h);
     }
+    const std::string n = std::to_string(count);
+    // What Wine pays for a name that is not there yet: it reads the whole folder to find
+    // it in another case. An empty file made and removed, a name at a time.
+    constexpr int kNames = 200;
     double t0 = Now();
-    for (const auto& n : names) CopyFileW(n.c_str(), (n + L".copy").c_str(), FALSE);
-    Report("copy_s", Now() - t0);
-    for (const auto& n : names) DeleteFileW((n + L".copy").c_str());
+    for (int i = 0; i < kNames; ++i) {
+        const std::wstring name = L"new" + std::to_wstring(i) + L".tmp";
+        CloseHandle(CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr));
+        DeleteFileW(name.c_str());
+    }
+    Report(("new_name_s_" + n).c_str(), (Now() - t0) / kNames);
+    t0 = Now();
+    for (const auto& name : names) CopyFileW(name.c_str(), (name + L".copy").c_str(), FALSE);
+    Report(("copy_s_" + n).c_str(), Now() - t0);
+    for (const auto& name : names) DeleteFileW((name + L".copy").c_str());
     vrnl::Options.ToSource = 1;
     vrnl::Options.ConfirmRun = 0;
     t0 = Now();
     AllSelected all(names);
     vrnl::RunBatch(all, [](const std::wstring&) { return true; }, [](int) {});
-    Report("batch_s", Now() - t0);
-    Report("batch_files", kFiles);
-    for (const auto& n : names) DeleteFileW(n.c_str());
+    Report(("batch_s_" + n).c_str(), Now() - t0);
+    EmptyTrash();
+    for (const auto& name : names) DeleteFileW(name.c_str());
     SetCurrentDirectoryW(L"..");
-    RemoveDirectoryW(L"many");
+    RemoveDirectoryW(folder.c_str());
+}
+
+// The batch run over 10,000 small files, and over 500 (a game's message folder).
+int Batch(const std::wstring& dir) {
+    SetCurrentDirectoryW(dir.c_str());
+    vrnl::SetDefaultOptions();
+    MeasureBatch(500);
+    MeasureBatch(10000);
     return 0;
 }
 

@@ -3,6 +3,9 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 #include <unordered_map>
 
 #include "core/DoubleFile.h"
@@ -106,15 +109,113 @@ std::optional<RunSnapshot> PrepareRun(const FileEntries& list, const std::wstrin
     return run;
 }
 
+namespace {
+
+// The next files of a run composed on threads of their own, a few files ahead, while
+// the run puts one in place: their results wait, flushed, in temporary files. What is
+// not taken goes with its temporary file.
+class Composer {
+public:
+    Composer(const RunSnapshot& run, RunObserver& observer, KeptOriginals& kept, const std::atomic<bool>* cancel)
+        : run_(run), observer_(observer), kept_(kept), cancel_(cancel), slots_(run.names.size()) {
+        const std::size_t threads = std::min(kThreads, run.names.size());
+        for (std::size_t i = 0; i < threads; ++i) threads_.emplace_back([this] { Work(); });
+    }
+    ~Composer() {
+        {
+            const std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        changed_.notify_all();
+        for (std::thread& t : threads_) t.join();
+    }
+    Composer(const Composer&) = delete;
+    Composer& operator=(const Composer&) = delete;
+
+    // File k's result once it is composed (null for an empty name), or its failure
+    // raised. Files are taken in order.
+    std::unique_ptr<DoubledText> Take(std::size_t k) {
+        std::unique_lock lock(mutex_);
+        taken_ = k;
+        changed_.notify_all();
+        changed_.wait(lock, [&] { return slots_[k].ready; });
+        Slot slot = std::move(slots_[k]);
+        taken_ = k + 1;
+        changed_.notify_all();
+        lock.unlock();
+        if (slot.error) std::rethrow_exception(slot.error);
+        return std::move(slot.doubled);
+    }
+
+private:
+    struct Slot {
+        std::unique_ptr<DoubledText> doubled;
+        std::exception_ptr error;
+        bool ready = false;
+    };
+    // Threads that compose, and how far ahead of the file put in place they may go: a
+    // few files, and no more bytes than a few buffers' worth of large files (always
+    // the file that is waited for).
+    static constexpr std::size_t kThreads = 3;
+    static constexpr std::size_t kAheadFiles = 6;
+    static constexpr std::uint64_t kAheadBytes = 32u << 20;
+
+    bool MayStart() const {
+        if (next_ >= slots_.size()) return false;
+        if (next_ == taken_) return true;
+        if (next_ - taken_ >= kAheadFiles) return false;
+        std::uint64_t bytes = 0;
+        for (std::size_t k = taken_; k <= next_; ++k) bytes += run_.sizes[k];
+        return bytes <= kAheadBytes;
+    }
+    void Work() {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            changed_.wait(lock, [this] { return stop_ || MayStart() || next_ >= slots_.size(); });
+            if (stop_ || next_ >= slots_.size()) return;
+            const std::size_t k = next_++;
+            lock.unlock();
+            Slot slot;
+            try {
+                const DoublingControl control{
+                    cancel_, [this, k](std::uint64_t bytes) { observer_.FileProgress(k, bytes); }, &kept_};
+                slot.doubled = ComposeDoubled(run_.names[k], run_.options, DoublingBuffers{}, control);
+            } catch (...) {
+                slot.error = std::current_exception();
+            }
+            slot.ready = true;
+            lock.lock();
+            slots_[k] = std::move(slot);
+            changed_.notify_all();
+        }
+    }
+
+    const RunSnapshot& run_;
+    RunObserver& observer_;
+    KeptOriginals& kept_;
+    const std::atomic<bool>* const cancel_;
+    std::mutex mutex_;  // guards what follows
+    std::condition_variable changed_;
+    std::vector<Slot> slots_;
+    std::size_t next_ = 0;   // the next file to compose
+    std::size_t taken_ = 0;  // the file put in place next
+    bool stop_ = false;
+    std::vector<std::thread> threads_;
+};
+
+}  // namespace
+
 bool RunFiles(const RunSnapshot& run, RunObserver& observer, KeptOriginals& kept, const std::atomic<bool>* cancel) {
     const std::size_t n = run.names.size();
+    // Put in place in list order, so that a failure still leaves every file after it
+    // untouched; the ones after it composed meanwhile go with their temporary files.
+    Composer composer(run, observer, kept, cancel);
+    const DoublingControl control{cancel, {}, &kept};
     for (std::size_t k = 0; k < n; ++k) {
         if (cancel && cancel->load()) return false;
         observer.FileStarted(k);
-        const DoublingControl control{cancel, [&observer, k](std::uint64_t bytes) { observer.FileProgress(k, bytes); },
-                                      &kept};
         try {
-            DoubleFile(run.names[k], run.options, DoublingBuffers{}, control);
+            if (const std::unique_ptr<DoubledText> doubled = composer.Take(k)) PutInPlace(*doubled, control);
         } catch (const ERunCancelled&) {
             return false;
         } catch (plat::Exception& e) {
@@ -174,7 +275,8 @@ public:
         {
             const std::lock_guard lock(job_.mutex_);
             job_.news_.current = k;
-            job_.news_.bytesDone = job_.before_[k];
+            // The files after it may have been read already, as they are composed ahead.
+            job_.news_.bytesDone = std::max(job_.news_.bytesDone, job_.before_[k]);
         }
         job_.Tell();
     }
@@ -196,7 +298,7 @@ public:
             const std::lock_guard lock(job_.mutex_);
             job_.news_.completed = k + 1;
             if (rewritten) job_.news_.rewritten.push_back(k);
-            job_.news_.bytesDone = job_.before_[k + 1];
+            job_.news_.bytesDone = std::max(job_.news_.bytesDone, job_.before_[k + 1]);
         }
         job_.Tell();
     }

@@ -119,8 +119,9 @@ public:
         std::uint64_t totalBytes = 0;        // and what has been read of the one in hand
         bool finished = false;
     };
-    // For tests: called on the run's thread as each file starts (bytesRead 0) and at every
-    // block read, with the request to stop.
+    // For tests: called as each file starts (bytesRead 0, on the run's thread, before it
+    // is put in place) and at every block read (on the thread that composes it, which
+    // may be some files ahead), with the request to stop.
     using FillHook = std::function<void(std::size_t k, std::uint64_t bytesRead, const std::atomic<bool>& cancel)>;
 
     BatchJob(RunSnapshot run, std::function<void()> wake, FillHook hook = {});

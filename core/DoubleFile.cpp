@@ -155,18 +155,20 @@ void DoubleUnits(const std::wstring& name, plat::UniqueFile file, const MarkedKi
 // `keepAs` where there is one.
 void ReplaceSource(TempFile& tmp, const std::wstring& source, const std::wstring& keepAs) {
     const std::uint32_t old = plat::FileGetAttr(source);
-    plat::FileSetAttr(source, FILE_ATTRIBUTE_ARCHIVE);
+    // Most files are archive alone already: nothing to change then.
+    const bool archiveAlone = old == FILE_ATTRIBUTE_ARCHIVE;
+    if (!archiveAlone) plat::FileSetAttr(source, FILE_ATTRIBUTE_ARCHIVE);
     try {
         if (keepAs.empty())
             tmp.ReplaceInPlace(source);
         else
             tmp.ReplaceKeeping(source, keepAs);
     } catch (...) {
-        if (old != INVALID_FILE_ATTRIBUTES) plat::FileSetAttr(source, old);
+        if (old != INVALID_FILE_ATTRIBUTES && !archiveAlone) plat::FileSetAttr(source, old);
         throw;
     }
     // The kept text as it was, read-only, hidden or system as it may have been.
-    if (!keepAs.empty() && old != INVALID_FILE_ATTRIBUTES) plat::FileSetAttr(keepAs, old);
+    if (!keepAs.empty() && old != INVALID_FILE_ATTRIBUTES && !archiveAlone) plat::FileSetAttr(keepAs, old);
 }
 
 }  // namespace
@@ -183,9 +185,9 @@ void DoubleFile(const std::wstring& FileName, const DoublingBuffers& buffers) {
     DoubleFile(FileName, Options, buffers, DoublingControl{});
 }
 
-void DoubleFile(const std::wstring& FileName, const TOptions& options, const DoublingBuffers& buffers,
-                const DoublingControl& control) {
-    if (FileName.empty()) return;
+std::unique_ptr<DoubledText> ComposeDoubled(const std::wstring& FileName, const TOptions& options,
+                                            const DoublingBuffers& buffers, const DoublingControl& control) {
+    if (FileName.empty()) return nullptr;
     ThrowIfCancelled(control);
     // Every Win32 call would cut a name at a NUL, or take ":" for a stream: a bad
     // extension could name (and replace) another file than the sibling.
@@ -210,13 +212,16 @@ void DoubleFile(const std::wstring& FileName, const TOptions& options, const Dou
     // A file of several buffers is written on a thread of its own while the next lines
     // are composed; for a small one, starting that thread would cost more than it saves.
     const bool large = static_cast<std::uint64_t>(size.QuadPart) > 2 * buffers.output;
+    auto doubled = std::make_unique<DoubledText>();
+    doubled->source = FileName;
     // A sibling with the source's own extension names the source itself.
-    const std::wstring sibling = IsOn(options.ToSource) ? FileName : SiblingName(FileName, options.OutExt.str());
-    const bool inPlace = IsOn(options.ToSource) || plat::SameFileName(sibling, FileName);
+    doubled->target = IsOn(options.ToSource) ? FileName : SiblingName(FileName, options.OutExt.str());
+    doubled->inPlace = IsOn(options.ToSource) || plat::SameFileName(doubled->target, FileName);
     // A run that keeps the old texts writes in place into its folder of them: the one
     // folder that the run's new names go to, whatever the files' folder holds.
-    TempFile tmp(control.keep && inPlace ? control.keep->Folder() + L"\\" : plat::ExtractFilePath(FileName),
-                 buffers.output, large ? plat::WriteMode::Background : plat::WriteMode::Direct);
+    doubled->tmp.emplace(control.keep && doubled->inPlace ? control.keep->Folder() + L"\\" : plat::ExtractFilePath(FileName),
+                         buffers.output, large ? plat::WriteMode::Background : plat::WriteMode::Direct);
+    TempFile& tmp = *doubled->tmp;
     tmp.Writer().Write(kind.mark);
     switch (kind.unit) {
         case 2:
@@ -228,14 +233,24 @@ void DoubleFile(const std::wstring& FileName, const TOptions& options, const Dou
         default: DoubleUnits<char>(FileName, std::move(file), kind, options, buffers.input, control, tmp.Writer()); break;
     }
     tmp.Finish();
+    return doubled;
+}
+
+void PutInPlace(DoubledText& doubled, const DoublingControl& control) {
     // The last moment a stop leaves the file as it was.
     ThrowIfCancelled(control);
-
-    if (inPlace) return ReplaceSource(tmp, FileName, control.keep ? control.keep->PlaceFor(FileName) : L"");
-    if (!control.keep) return tmp.MoveTo(sibling);
+    TempFile& tmp = *doubled.tmp;
+    if (doubled.inPlace)
+        return ReplaceSource(tmp, doubled.source, control.keep ? control.keep->PlaceFor(doubled.source) : L"");
+    if (!control.keep) return tmp.MoveTo(doubled.target);
     // A new sibling replaces nothing; one that is there is kept as the source is.
-    if (tmp.MoveToNew(sibling)) return;
-    tmp.ReplaceKeeping(sibling, control.keep->PlaceFor(sibling));
+    if (tmp.MoveToNew(doubled.target)) return;
+    tmp.ReplaceKeeping(doubled.target, control.keep->PlaceFor(doubled.target));
+}
+
+void DoubleFile(const std::wstring& FileName, const TOptions& options, const DoublingBuffers& buffers,
+                const DoublingControl& control) {
+    if (const auto doubled = ComposeDoubled(FileName, options, buffers, control)) PutInPlace(*doubled, control);
 }
 
 }  // namespace vrnl

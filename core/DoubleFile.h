@@ -5,10 +5,13 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "core/Options.h"
+#include "core/TempFile.h"
 #include "platform/io/TextFile.h"
 
 namespace vrnl {
@@ -64,6 +67,21 @@ void DoubleFile(const std::wstring& FileName, const DoublingBuffers& buffers);
 // The same with options of the caller's (a run's own copy) instead of Options.
 void DoubleFile(const std::wstring& FileName, const TOptions& options, const DoublingBuffers& buffers,
                 const DoublingControl& control);
+
+// DoubleFile in two halves, so that a run can compose the next files while it puts
+// one in place. The first reads the file and writes its result, flushed and closed, to
+// a temporary file, and touches nothing else (nothing for an empty name); the second
+// puts that result in place, or raises ERunCancelled, with nothing changed, when the
+// run has been asked to stop. A result never put in place goes with its temporary file.
+struct DoubledText {
+    std::wstring source;
+    std::wstring target;  // the source itself, or its sibling
+    bool inPlace = false;
+    std::optional<TempFile> tmp;
+};
+std::unique_ptr<DoubledText> ComposeDoubled(const std::wstring& FileName, const TOptions& options,
+                                            const DoublingBuffers& buffers, const DoublingControl& control);
+void PutInPlace(DoubledText& doubled, const DoublingControl& control);
 
 // The name of the sibling file: the extension of `fileName` changed to "." + ext.
 std::wstring SiblingName(const std::wstring& fileName, const std::wstring& ext);

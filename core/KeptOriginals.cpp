@@ -18,7 +18,8 @@ std::wstring KeptFolderName(const SYSTEMTIME& t) {
 KeptOriginals::KeptOriginals(std::wstring dir, const SYSTEMTIME& started)
     : dir_(std::move(dir)), name_(KeptFolderName(started)) {}
 
-const std::wstring& KeptOriginals::Folder() {
+std::wstring KeptOriginals::Folder() {
+    const std::lock_guard lock(mutex_);
     if (!folder_.empty()) return folder_;
     const std::wstring base = plat::Join(plat::FullDirectory(dir_.empty() ? L"." : dir_), name_);
     for (int n = 1;; ++n) {
@@ -37,6 +38,8 @@ const std::wstring& KeptOriginals::Folder() {
 }
 
 std::wstring KeptOriginals::PlaceFor(const std::wstring& file) {
+    const std::wstring folder = Folder();
+    const std::lock_guard lock(mutex_);
     const std::wstring name = plat::ExtractFileName(file);
     std::wstring place = name;
     for (int n = 2; !taken_.insert(plat::CaseKey(place)).second; ++n) {
@@ -47,7 +50,7 @@ std::wstring KeptOriginals::PlaceFor(const std::wstring& file) {
         const std::wstring ext = stem.size() == name.size() ? L"" : name.substr(stem.size());
         place = stem + L" (" + std::to_wstring(n) + L")" + ext;
     }
-    return plat::JoinExact(Folder(), place);
+    return plat::JoinExact(folder, place);
 }
 
 }  // namespace vrnl

@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <mutex>
 #include <string>
 #include <unordered_set>
 
@@ -23,16 +24,18 @@ public:
     // The folder, made at the first call ("(2)", "(3)", ... added to its name when it is
     // taken: by a second run in the same second, say). Raises EInOutError when it
     // cannot be made.
-    const std::wstring& Folder();
+    std::wstring Folder();
     // Where the old text of `file` goes: its name in the folder (made if need be). Two
     // files whose names differ only in case never share a place.
     std::wstring PlaceFor(const std::wstring& file);
 
-    // Whether the folder has been made, and its full path ("" until then).
+    // Whether the folder has been made, and its full path ("" until then): for the end
+    // of the run, once no other thread makes or names anything in it.
     bool Made() const { return !folder_.empty(); }
     const std::wstring& MadeFolder() const { return folder_; }
 
 private:
+    std::mutex mutex_;  // a run composes several files at once
     std::wstring dir_;
     std::wstring name_;
     std::wstring folder_;
