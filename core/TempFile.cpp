@@ -56,16 +56,12 @@ bool TempFile::MoveToNew(const std::wstring& target) {
 }
 
 void TempFile::ReplaceKeeping(const std::wstring& target, const std::wstring& keepAs) {
-    // The old text gets a second name, in the folder of kept texts (a hard link, or a
-    // copy where the volume has none); then the new text takes the target's name in one
-    // step. A backup of the replace would leave the name empty for a moment.
-    if (!CreateHardLinkW(keepAs.c_str(), target.c_str(), nullptr) && !CopyFileW(target.c_str(), keepAs.c_str(), TRUE))
-        plat::RaiseLastIoError(ERROR_ACCESS_DENIED);
     try {
-        plat::ReplaceFileKeepingIdentity(name_, target, L"");
+        plat::ReplaceFileKeepingIdentity(name_, target, keepAs);
     } catch (...) {
-        // Nothing replaced: the second name goes, the text stays under its own.
-        if (plat::FileExists(target)) plat::DeleteFileQuiet(keepAs);
+        // The old text is under its name or at `keepAs`; should the name be empty, this
+        // file holds the only copy of the new one: it stays (the error names both).
+        if (!plat::FileExists(target)) Keep();
         throw;
     }
     placed_ = true;

@@ -34,8 +34,8 @@ public:
     // Puts the finished file in place of `source` as a safe save does, the file keeping
     // what is its own (see ReplaceFileKeepingIdentity); the old text is given up.
     void ReplaceInPlace(const std::wstring& source);
-    // The same, the old text kept under `keepAs` (a name on the same volume), where it
-    // stays; the target holds its old text or its new one at every moment.
+    // The same, the old text going to `keepAs` (a name on the same volume) as the
+    // replace's backup, where it stays.
     void ReplaceKeeping(const std::wstring& target, const std::wstring& keepAs);
     // Gives the finished file the name `target` where no file has it; false, with nothing
     // changed, where one has.

@@ -685,10 +685,10 @@ TEST_F(EndToEndTest, ALongBatchCanBeWatchedAndStopped) {
 
 // Killed in the middle of a run, the program leaves every file with all of its old text
 // or all of its new, and the folder of the run beside them holds the old text of each
-// one it has rewritten: nothing is lost. (Wine's safe replace moves the old file aside
-// and then the new one in: a kill between the two leaves that one name empty, its old
-// text in the folder and its new one in the run's temporary file there, which this
-// accepts as nothing lost. The replace the program asks for takes the name in one step.)
+// one it has rewritten: nothing is lost. (The safe replace moves the old file into the
+// folder and then the new one to its name: a kill between the two renames leaves that
+// one name empty, its old text in the folder and its new one in the run's temporary
+// file there, which is nothing lost too.)
 TEST_F(EndToEndTest, KilledDuringARunNothingIsLost) {
     constexpr int kFiles = 400;
     std::vector<std::wstring> names;

@@ -117,11 +117,9 @@ void ReplaceFileKeepingIdentity(const std::wstring& replacement, const std::wstr
                                 const std::wstring& backup) {
     // Full paths: relative ones are refused by some systems (Wine gives 267). A backup
     // name of ours, so that the system makes no file of its own to keep the old one in.
-    const std::wstring from = FullPathName(replacement), to = FullPathName(replaced);
-    const std::wstring old = backup.empty() ? backup : FullPathName(backup);
+    const std::wstring from = FullPathName(replacement), to = FullPathName(replaced), old = FullPathName(backup);
     for (int attempt = 1;; ++attempt) {
-        if (ReplaceFileW(to.c_str(), from.c_str(), old.empty() ? nullptr : old.c_str(), REPLACEFILE_IGNORE_MERGE_ERRORS,
-                         nullptr, nullptr))
+        if (ReplaceFileW(to.c_str(), from.c_str(), old.c_str(), REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr))
             return;
         const DWORD code = LastErrorOr(ERROR_ACCESS_DENIED);
         switch (AfterReplaceFailed(code)) {
@@ -136,7 +134,7 @@ void ReplaceFileKeepingIdentity(const std::wstring& replacement, const std::wstr
             // old text is copied to the backup first, then the rename puts the new one
             // in its place in one step.
             case ReplaceStep::Rename:
-                if (!old.empty() && !CopyFileW(to.c_str(), old.c_str(), FALSE)) RaiseLastIoError(ERROR_ACCESS_DENIED);
+                if (!CopyFileW(to.c_str(), old.c_str(), FALSE)) RaiseLastIoError(ERROR_ACCESS_DENIED);
                 return ReplaceFileAtomic(replacement, replaced);
             case ReplaceStep::FinishByRename:
                 try {

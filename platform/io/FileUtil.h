@@ -39,9 +39,8 @@ void ReplaceFileAtomic(const std::wstring& source, const std::wstring& target);
 // (ReplaceFileW): the file keeps what is its own beyond its content (its security,
 // named streams, creation time, object ID, compression and encryption), where a rename
 // would put another file there. The old file goes to `backup` (a name of ours on the
-// same volume), or, with none (""), is given up as the new one takes its name in one
-// step. On volumes that cannot replace so, the old text is copied to `backup` and the
-// rename of ReplaceFileAtomic puts the new one in place. `replaced` keeps its old content under its name
+// same volume). On volumes that cannot replace so, the old text is copied to `backup`
+// and the rename of ReplaceFileAtomic puts the new one in place. `replaced` keeps its old content under its name
 // unless the replace completed: where the system has moved it to `backup` and then
 // failed, the replacement is put in its place by a rename, or else the old file back.
 // Raises EInOutError with the system's code.
