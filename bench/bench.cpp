@@ -351,6 +351,23 @@ void MeasureBatch(int count) {
     vrnl::RunBatch(all, [](const std::wstring&) { return true; }, [](int) {});
     Report(("batch_s_" + n).c_str(), Now() - t0);
     EmptyTrash();
+    // What Wine pays for the safe replace a run puts each file in place with: the old
+    // file moved to its backup and the new one to its name, each looked up and opened.
+    CreateDirectoryW(L"old", nullptr);
+    constexpr int kReplaces = 200;
+    double replace = 0;
+    for (int i = 0; i < kReplaces; ++i) {
+        HANDLE h = CreateFileW(L"new.tmp", GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        WriteAll(h, small.data(), small.size());
+        CloseHandle(h);
+        t0 = Now();
+        ReplaceFileW(names[i].c_str(), L"new.tmp", (L"old\\" + names[i]).c_str(), REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
+                     nullptr);
+        replace += Now() - t0;
+        DeleteFileW((L"old\\" + names[i]).c_str());
+    }
+    RemoveDirectoryW(L"old");
+    Report(("replace_s_" + n).c_str(), replace / kReplaces);
     for (const auto& name : names) DeleteFileW(name.c_str());
     SetCurrentDirectoryW(L"..");
     RemoveDirectoryW(folder.c_str());
