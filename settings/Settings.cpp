@@ -1,12 +1,15 @@
 #include "settings/Settings.h"
 
 #include <windows.h>
+#include <knownfolders.h>
+#include <shlobj.h>
 
 #include "core/Options.h"
 #include "core/TempFile.h"
 #include "platform/io/Encoding.h"
 #include "platform/io/FileUtil.h"
 #include "platform/io/IoError.h"
+#include "platform/io/Names.h"
 #include "platform/io/TextFile.h"
 
 namespace vrnl {
@@ -16,7 +19,10 @@ namespace {
 void WriteFlag(plat::TextWriter& w, Flag f) { w.WriteLine(IsOn(f) ? "1" : "0"); }
 
 void WriteSettings(const std::wstring& path, const TOptions& values) {
-    TempFile tmp(plat::ExtractFilePath(path));
+    // The user's own folder for it is made when it is first needed.
+    const std::wstring dir = plat::ExtractFilePath(path);
+    if (!dir.empty() && !plat::DirectoryExists(dir)) CreateDirectoryW(dir.c_str(), nullptr);
+    TempFile tmp(dir);
     plat::TextWriter& w = tmp.Writer();
     WriteFlag(w, values.SkipEmpty);
     WriteFlag(w, values.SkipHashed);
@@ -31,7 +37,34 @@ void WriteSettings(const std::wstring& path, const TOptions& values) {
 
 }  // namespace
 
-std::wstring SettingsPath() { return plat::ExtractFilePath(plat::ExecutablePath()) + L"vrnl.dat"; }
+constexpr wchar_t kSettingsName[] = L"vrnl.dat";
+
+bool CanWriteIn(const std::wstring& dir) {
+    try {
+        TempFile probe(plat::Join(dir, L""), 16);
+        return true;  // removed again as it goes
+    } catch (const plat::Exception&) {
+        return false;
+    }
+}
+
+SettingsFiles FindSettingsFiles(const std::wstring& programDir, const std::wstring& userDir) {
+    const std::wstring beside = plat::Join(programDir, kSettingsName);
+    if (userDir.empty() || CanWriteIn(programDir)) return {beside, beside};
+    const std::wstring own = plat::Join(userDir, kSettingsName);
+    // Saved there, so read from there: an older file beside the program would otherwise
+    // bring back, at every start, what the user has changed since.
+    return {plat::FileExists(own) ? own : beside, own};
+}
+
+SettingsFiles FindSettingsFiles() {
+    std::wstring userDir;
+    PWSTR appData = nullptr;
+    if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_RoamingAppData, KF_FLAG_DEFAULT, nullptr, &appData)))
+        userDir = plat::Join(appData, L"Varnel");
+    CoTaskMemFree(appData);
+    return FindSettingsFiles(plat::ExtractFilePath(plat::ExecutablePath()), userDir);
+}
 
 namespace {
 

@@ -13,8 +13,20 @@
 
 namespace vrnl {
 
-// "vrnl.dat" in the program's own directory.
-std::wstring SettingsPath();
+// Where the options are read at start-up and where they are written.
+struct SettingsFiles {
+    std::wstring read;
+    std::wstring write;
+};
+// "vrnl.dat" beside the program, read and written there, where the program's folder can
+// be written (found out by writing a file of ours there); otherwise written to
+// %APPDATA%\Varnel\vrnl.dat (its folder made when first needed) and read from there
+// when it is there, else from beside the program (an older one, or none).
+SettingsFiles FindSettingsFiles();
+// The same decision for a program folder and a folder of the user's own.
+SettingsFiles FindSettingsFiles(const std::wstring& programDir, const std::wstring& userDir);
+// Whether a file can be made in `dir`: one of ours is made there, and removed.
+bool CanWriteIn(const std::wstring& dir);
 
 // Gives the options their defaults, then takes what the file says: only exactly "1"
 // or "0" sets a flag, a non-empty line 6 gives OutExt (its first three characters,

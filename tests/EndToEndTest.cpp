@@ -101,14 +101,19 @@ HWND ChildWithText(HWND parent, const std::wstring& text) {
 
 class Varnel {
 public:
-    Varnel(const std::wstring& exe, const std::wstring& folder) {
-        std::wstring cmd = L"\"" + exe + L"\"";
+    // `arguments` go on its command line as they stand (quoted where they must be).
+    Varnel(const std::wstring& exe, const std::wstring& folder, const std::wstring& arguments = {}) {
+        std::wstring cmd = L"\"" + exe + L"\"" + (arguments.empty() ? L"" : L" " + arguments);
         STARTUPINFOW si{};
         si.cb = sizeof si;
         if (!CreateProcessW(exe.c_str(), cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &si, &pi_))
             throw std::runtime_error("cannot start " + test::Narrow(exe));
         WaitForInputIdle(pi_.hProcess, 20000);
-        WaitFor([&] { return (main = TopWindow(pi_.dwProcessId, L"Varnel 1.0")) != nullptr; });
+        // The main window, not a box of the same caption that may come with it.
+        WaitFor([&] {
+            main = TopWindowWhere(pi_.dwProcessId, [](HWND h) { return Text(h) == L"Varnel 1.0" && ClassOf(h) != L"#32770"; });
+            return main != nullptr;
+        });
     }
     ~Varnel() {
         if (WaitForSingleObject(pi_.hProcess, 0) == WAIT_TIMEOUT) {
@@ -784,6 +789,34 @@ TEST_F(EndToEndTest, TheOldTextsAreInTheRecycleBinOrBesideTheFiles) {
         PostMessageW(app.main, WM_CLOSE, 0, 0);
         ASSERT_TRUE(app.Ended());
     }
+}
+
+// Files sent to Varnel from Explorer ("Send To", or dropped on its icon) come on its
+// command line, each quoted: it opens their folder with exactly them selected, and says
+// what it left out.
+TEST_F(EndToEndTest, FilesOnTheCommandLineAreOpenedSelected) {
+    const std::wstring folder = data + L"Папка с сообщениями игры";
+    CreateDirectoryW(folder.c_str(), nullptr);
+    const std::wstring longName = L"Сообщения первой главы, длинное имя.txt";
+    for (const std::wstring& n : {longName, std::wstring(L"b.msg"), std::wstring(L"c.txt")})
+        test::WriteBytes(folder + L"\\" + n, kText);
+    Settings("1\r\n1\r\n1\r\n1\r\n1\r\n");  // the last folder is another one
+    Varnel app(exe, data,
+               L"\"" + folder + L"\\" + longName + L"\" \"" + folder + L"\\b.msg\" \"" + data + L"gone.txt\"");
+    ASSERT_NE(app.main, nullptr);
+    HWND box = app.Box(L"Varnel 1.0");
+    ASSERT_NE(box, nullptr) << "nothing says that gone.txt was left out";
+    EXPECT_NE(Child(box, [&](HWND c) { return Text(c).find(data + L"gone.txt") != std::wstring::npos; }), nullptr);
+    EXPECT_EQ(GetWindow(box, GW_OWNER), app.main);
+    PostMessageW(box, WM_COMMAND, IDOK, 0);
+    ASSERT_TRUE(WaitFor([&] { return TopWindowOfClass(app.Pid(), L"#32770") == nullptr; }));
+    std::vector<std::wstring> selected = app.SelectedNames();
+    std::sort(selected.begin(), selected.end());
+    EXPECT_EQ(selected, (std::vector<std::wstring>{L"b.msg", longName}));
+    EXPECT_EQ(SendMessageW(app.FileList(), LB_GETCOUNT, 0, 0), 3) << "the folder of the files on view";
+    EXPECT_EQ(test::ReadBytes(folder + L"\\b.msg"), kText) << "nothing runs before the button";
+    PostMessageW(app.main, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(app.Ended());
 }
 
 // ---- What the file says of itself ------------------------------------------------------

@@ -5,6 +5,8 @@
 #include <windows.h>
 
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "core/Options.h"
 #include "platform/win/Application.h"
@@ -22,9 +24,9 @@ protected:
         vrnl::Options = vrnl::TOptions{};
         settings = Dir() + L"vrnl.dat";
     }
-    // Start-up as the program does it.
-    void Start() {
-        plat::Application.CreateForm<vrnl::TForm1>(settings);
+    // Start-up as the program does it, with `named` on its command line.
+    void Start(std::vector<std::wstring> named = {}) {
+        plat::Application.CreateForm<vrnl::TForm1>(settings, std::move(named));
         plat::Application.CreateForm<vrnl::TForm2>();
         vrnl::Form1->Show();
         Pump();

@@ -2,13 +2,19 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <optional>
+#include <utility>
 
 #include "core/BatchRun.h"
 #include "core/Options.h"
 #include "platform/win/Application.h"
 #include "platform/win/Dialogs.h"
+#include "platform/win/DroppedFiles.h"
+#include "platform/win/Ui.h"
 #include "platform/io/FileUtil.h"
+#include "platform/io/IoError.h"
+#include "platform/io/Names.h"
 #include "settings/Settings.h"
 
 namespace vrnl {
@@ -37,6 +43,9 @@ private:
 
 // Posted by the run's thread when it has news; the timer shows the run's window.
 constexpr UINT kRunNews = WM_APP + 1;
+// Posted at creation: what the command line named and could not open is told once the
+// window is shown.
+constexpr UINT kShowLeftOut = WM_APP + 2;
 constexpr UINT_PTR kProgressTimer = 1;
 // The end of a run, once a box that came up meanwhile has been answered.
 constexpr UINT_PTR kFinishTimer = 2;
@@ -47,9 +56,10 @@ constexpr UINT kNewsTimerMs = 250;
 
 }  // namespace
 
-TForm1::TForm1(std::wstring settingsPath)
+TForm1::TForm1(std::wstring settingsPath, std::vector<std::wstring> named)
     : plat::Form(L"Varnel 1.0", 513, 330, plat::BorderStyle::Single),
-      settingsPath_(settingsPath.empty() ? SettingsPath() : std::move(settingsPath)) {
+      settings_(settingsPath.empty() ? FindSettingsFiles() : SettingsFiles{settingsPath, settingsPath}),
+      named_(std::move(named)) {
     Form1 = this;
     FileListBox1 = Add<plat::FileListBox>(*this, 288, 8, 217, 241, L"*.txt;*.msg;*.sve");
     FilterComboBox1 = Add<plat::FilterComboBox>(*this, 288, 264, 217, 21);
@@ -86,6 +96,20 @@ TForm1::TForm1(std::wstring settingsPath)
             RunNews();
             return true;
         }
+        if (msg == kShowLeftOut) {
+            if (!leftOut_.empty()) plat::ShowMessage(std::exchange(leftOut_, {}), Handle());
+            return true;
+        }
+        if (msg == WM_DROPFILES) {
+            const std::vector<std::wstring> names = plat::TakeDroppedFiles(reinterpret_cast<HDROP>(wp));
+            // While a run goes on the window takes nothing; a drop that came all the same
+            // is refused.
+            if (job_)
+                MessageBeep(MB_ICONWARNING);
+            else
+                OpenNamed(names);
+            return true;
+        }
         if (msg == WM_TIMER && wp == kProgressTimer) {
             KillTimer(Handle(), kProgressTimer);
             if (job_) ShowRunProgress();
@@ -105,6 +129,9 @@ TForm1::TForm1(std::wstring settingsPath)
         return false;
     };
 
+    // Files dropped from Explorer open as the command line's do.
+    DragAcceptFiles(Handle(), TRUE);
+
     progress_ = std::make_unique<TForm3>(*this);
     progress_->FinishCreate();
     progress_->OnCancel = [this] {
@@ -113,13 +140,20 @@ TForm1::TForm1(std::wstring settingsPath)
 }
 
 void TForm1::FormCreate() {
-    if (LoadSettings(settingsPath_)) RestoreLastDir();
+    const bool found = LoadSettings(settings_.read);
+    if (!named_.empty()) {
+        OpenNamed(std::exchange(named_, {}));
+        // Told once the window is shown, not before it.
+        if (!leftOut_.empty()) PostMessageW(Handle(), kShowLeftOut, 0, 0);
+    } else if (found) {
+        RestoreLastDir();
+    }
 }
 
 void TForm1::FormClose() {
     // A run stops first, leaving the file in hand as it was; then the close as ever.
     StopRun();
-    SaveSettings(settingsPath_, DirectoryListBox1->Directory());
+    SaveSettings(settings_.write, DirectoryListBox1->Directory());
 }
 
 void TForm1::FormEndSession() { FormClose(); }
@@ -127,7 +161,7 @@ void TForm1::FormEndSession() { FormClose(); }
 void TForm1::FormPaint() { FileListBox1->Update(); }
 
 void TForm1::Quit1Click() {
-    SaveSettings(settingsPath_, DirectoryListBox1->Directory());
+    SaveSettings(settings_.write, DirectoryListBox1->Directory());
     plat::Application.Terminate();
 }
 
@@ -170,6 +204,7 @@ void TForm1::StartRun(RunSnapshot run) {
     // answering and painting, as the owner of a modal box does.
     focusBeforeRun_ = focus;
     EnableWindow(self, FALSE);
+    DragAcceptFiles(self, FALSE);
     SetTimer(self, kProgressTimer, kProgressDelayMs, nullptr);
     SetTimer(self, kNewsTimer, kNewsTimerMs, nullptr);
 }
@@ -236,6 +271,7 @@ std::wstring TForm1::EndRun() {
     KillTimer(Handle(), kNewsTimer);
     taskbar_.Clear(Handle());
     EnableWindow(Handle(), TRUE);
+    DragAcceptFiles(Handle(), TRUE);
     progress_->Hide();
     // Only while the user is still here: SetFocus would bring the window back from
     // wherever the user went meanwhile. Activated later, it gives the focus back itself.
@@ -293,6 +329,79 @@ void TForm1::FormDrivesChange() {
 void TForm1::DirectoryListBox1Change() { FileListBox1->SetDirectory(DirectoryListBox1->Directory()); }
 
 void TForm1::DirectoryListBox1Click() { FileListBox1->Update(); }
+
+NamedFiles SortNamed(const std::vector<std::wstring>& names) {
+    NamedFiles named;
+    std::vector<std::wstring> folders;  // named folders, full
+    std::vector<std::wstring> files;    // named files, full
+    for (const std::wstring& name : names) {
+        const std::wstring full = plat::FullPathName(name);
+        if (plat::FileExists(full))
+            files.push_back(full);
+        else if (plat::DirectoryExists(full))
+            folders.push_back(plat::FullDirectory(full));
+        else
+            named.missing.push_back(name);
+    }
+    if (!files.empty())
+        named.folder = plat::FullDirectory(plat::ExtractFilePath(files.front()));
+    else if (!folders.empty())
+        named.folder = folders.front();
+    for (const std::wstring& file : files) {
+        if (plat::SameFileName(plat::FullDirectory(plat::ExtractFilePath(file)), named.folder))
+            named.files.push_back(plat::ExtractFileName(file));
+        else
+            named.elsewhere.push_back(file);
+    }
+    for (const std::wstring& folder : folders)
+        if (!plat::SameFileName(folder, named.folder)) named.elsewhere.push_back(folder);
+    return named;
+}
+
+std::wstring LeftOutText(const NamedFiles& named) {
+    if (named.missing.empty() && named.elsewhere.empty()) return {};
+    std::wstring text = named.folder.empty() ? L"Ничего из названного открыть нельзя."
+                                             : L"Открыта папка " + named.folder + L". Не открыто:";
+    // A long list is cut: the box stays on the screen.
+    constexpr std::size_t kShown = 10;
+    std::size_t shown = 0, all = named.missing.size() + named.elsewhere.size();
+    const auto add = [&](const std::vector<std::wstring>& names, const wchar_t* why) {
+        for (const std::wstring& n : names)
+            if (shown++ < kShown) text += L"\n" + n + why;
+    };
+    add(named.missing, L" (нет такого файла или папки)");
+    add(named.elsewhere, L" (в другой папке)");
+    if (all > kShown) text += L"\n... и ещё " + std::to_wstring(all - kShown);
+    return text;
+}
+
+void TForm1::OpenNamed(const std::vector<std::wstring>& names) {
+    NamedFiles named = SortNamed(names);
+    if (!named.folder.empty()) {
+        try {
+            DirectoryListBox1->SetDirectory(named.folder);
+            if (named.folder.size() > 1 && named.folder[1] == L':') DriveComboBox1->SetDrive(named.folder[0]);
+        } catch (const plat::Exception& e) {
+            // A folder that cannot be entered: nothing of it is opened, and the box says why.
+            plat::ShowException(e, Handle());
+            return;
+        }
+        // A file the mask would hide is shown all the same: with every file.
+        const std::vector<std::wstring> patterns = plat::SplitMask(FileListBox1->Mask());
+        for (const std::wstring& file : named.files) {
+            if (std::none_of(patterns.begin(), patterns.end(),
+                             [&](const std::wstring& p) { return plat::MatchesPattern(file, p); })) {
+                FilterComboBox1->ChooseMask(L"*.*");
+                break;
+            }
+        }
+        for (const std::wstring& file : FileListBox1->SelectOnly(named.files))
+            named.missing.push_back(plat::Join(named.folder, file));
+    }
+    leftOut_ = LeftOutText(named);
+    // At creation the box waits for the window; a drop's is shown at once.
+    if (!leftOut_.empty() && Visible()) plat::ShowMessage(std::exchange(leftOut_, {}), Handle());
+}
 
 void TForm1::RestoreLastDir() {
     if (!IsOn(Options.RememberDir)) return;

@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/win/DirectoryListBox.h"
 #include "platform/win/DriveComboBox.h"
@@ -19,14 +20,29 @@
 #include "platform/win/RadioButton.h"
 #include "platform/win/TaskbarProgress.h"
 #include "core/BatchRun.h"
+#include "settings/Settings.h"
 #include "ui/Unit3.h"
 
 namespace vrnl {
 
+// What files and folders named to the program (on its command line, or dropped on its
+// window) open: the folder of the first file, or the first folder where only folders
+// are named, with the named files of that folder; and what cannot be opened with it.
+struct NamedFiles {
+    std::wstring folder;                 // a full path; "" when nothing can be opened
+    std::vector<std::wstring> files;     // bare names, in that folder
+    std::vector<std::wstring> missing;   // names of nothing that exists
+    std::vector<std::wstring> elsewhere; // files and folders in another folder
+};
+NamedFiles SortNamed(const std::vector<std::wstring>& names);
+// What the box says of what was left out ("" when nothing was).
+std::wstring LeftOutText(const NamedFiles& named);
+
 class TForm1 : public plat::Form {
 public:
-    // `settingsPath` is "vrnl.dat" beside the program unless a caller says otherwise.
-    explicit TForm1(std::wstring settingsPath = {});
+    // The options are kept where FindSettingsFiles says, unless a caller names the file
+    // (`settingsPath`); `named` are the files and folders on the command line.
+    explicit TForm1(std::wstring settingsPath = {}, std::vector<std::wstring> named = {});
 
     plat::FileListBox* FileListBox1;
     plat::FilterComboBox* FilterComboBox1;
@@ -35,7 +51,8 @@ public:
     plat::Button* BitBtn1;
     plat::MainMenu MainMenu1;
 
-    const std::wstring& SettingsFile() const { return settingsPath_; }
+    // Where OK in the options dialog writes the options.
+    const std::wstring& SettingsFile() const { return settings_.write; }
     // What "Опции..." runs: the options dialog sets it when it is made, so that this
     // window needs nothing of the dialog.
     std::function<void()> OpenOptions;
@@ -53,6 +70,10 @@ public:
     void DirectoryListBox1Change();
     void DirectoryListBox1Click();
     void RestoreLastDir();
+    // Opens what SortNamed makes of `names` in the browser, in place of the last folder:
+    // that folder, exactly those files selected ("All files (*.*)" chosen when the mask
+    // would hide one), and one box that says what was left out. Nothing runs.
+    void OpenNamed(const std::vector<std::wstring>& names);
 
     // A run goes on, on a thread of its own, from the moment the button started it
     // until it has ended and the window is the user's again.
@@ -86,7 +107,9 @@ private:
     // Whether a box owned by this window is open (it keeps the window disabled).
     bool OwnsAnOpenBox() const;
 
-    std::wstring settingsPath_;
+    SettingsFiles settings_;
+    std::vector<std::wstring> named_;  // from the command line, opened at creation
+    std::wstring leftOut_;             // what the box says once the window is shown
     std::unique_ptr<TForm3> progress_;
     std::unique_ptr<BatchJob> job_;
     BatchJob::News lastNews_;

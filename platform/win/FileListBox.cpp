@@ -273,6 +273,23 @@ void FileListBox::Deselect(const std::vector<std::wstring>& names) {
         if (gone.contains(entries_[i]) && Selected(static_cast<int>(i))) SetSelected(static_cast<int>(i), false);
 }
 
+std::vector<std::wstring> FileListBox::SelectOnly(const std::vector<std::wstring>& names) {
+    std::unordered_set<std::wstring> wanted;
+    for (const std::wstring& n : names) wanted.insert(CaseKey(n));
+    if (Count() > 0) SendMessageW(hwnd_, LB_SETSEL, FALSE, -1);
+    std::unordered_set<std::wstring> found;
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+        std::wstring key = CaseKey(entries_[i]);
+        if (!wanted.contains(key)) continue;
+        SetSelected(static_cast<int>(i), true);
+        found.insert(std::move(key));
+    }
+    std::vector<std::wstring> missing;
+    for (const std::wstring& n : names)
+        if (!found.contains(CaseKey(n))) missing.push_back(n);
+    return missing;
+}
+
 void FileListBox::SetSelected(int index, bool selected) {
     SendMessageW(hwnd_, LB_SETSEL, selected ? TRUE : FALSE, static_cast<LPARAM>(index));
 }

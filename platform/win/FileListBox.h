@@ -41,6 +41,10 @@ public:
     // the list, however many names.
     void Deselect(const std::vector<std::wstring>& names);
 
+    // The entries of these names (compared as the file system compares names) selected,
+    // and no other; the names that are not listed are returned.
+    std::vector<std::wstring> SelectOnly(const std::vector<std::wstring>& names);
+
     // Ctrl+A: every entry selected.
     void SelectAll();
     bool OnKeyDown(const MSG& msg) override;

@@ -29,6 +29,15 @@ std::wstring FilterComboBox::Mask() const {
     return i >= 0 && i < static_cast<int>(masks_.size()) ? masks_[static_cast<size_t>(i)] : std::wstring();
 }
 
+bool FilterComboBox::ChooseMask(const std::wstring& mask) {
+    for (std::size_t i = 0; i < masks_.size(); ++i)
+        if (masks_[i] == mask) {
+            Choose(static_cast<int>(i));
+            return true;
+        }
+    return false;
+}
+
 void FilterComboBox::OnCommand(int code) {
     if (code == CBN_SELCHANGE && FileList) FileList->SetMask(Mask());
 }

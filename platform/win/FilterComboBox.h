@@ -18,6 +18,8 @@ public:
     // Pairs separated by "|": shown text, then mask. The first entry is shown.
     void SetFilter(const std::wstring& filter);
     std::wstring Mask() const;
+    // Chooses the entry whose mask is `mask`, as the user would; false when there is none.
+    bool ChooseMask(const std::wstring& mask);
 
     FileListBox* FileList = nullptr;
     void OnCommand(int code) override;
