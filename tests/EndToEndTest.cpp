@@ -2,6 +2,8 @@
 // this one through its windows.
 
 #include <windows.h>
+#include <knownfolders.h>
+#include <shlobj.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -817,6 +819,52 @@ TEST_F(EndToEndTest, FilesOnTheCommandLineAreOpenedSelected) {
     EXPECT_EQ(test::ReadBytes(folder + L"\\b.msg"), kText) << "nothing runs before the button";
     PostMessageW(app.main, WM_CLOSE, 0, 0);
     ASSERT_TRUE(app.Ended());
+}
+
+// Unzipped where its user cannot write (C:\\Program Files, say), Varnel keeps its
+// options under %APPDATA%\\Varnel: OK stores them there, and they come back at the next
+// start. Run by tests/as-user as a user other than root, from a folder of mode 555.
+class ReadOnlyProgramFolderTest : public test::FolderTest {};
+
+TEST_F(ReadOnlyProgramFolderTest, TheOptionsAreKeptForTheUser) {
+    const char* built = std::getenv("VRNL_EXE");
+    ASSERT_NE(built, nullptr) << "VRNL_EXE names the program, in a folder this user cannot write";
+    const std::wstring exe(built, built + std::strlen(built));
+    const std::wstring program = plat::ExtractFilePath(exe);
+    // Else the test would prove nothing.
+    const HANDLE probe = CreateFileW((program + L"probe.tmp").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+    ASSERT_EQ(probe, INVALID_HANDLE_VALUE) << "the program's folder can be written";
+    PWSTR appData = nullptr;
+    ASSERT_TRUE(SUCCEEDED(SHGetKnownFolderPath(FOLDERID_RoamingAppData, 0, nullptr, &appData)));
+    const std::wstring own = std::wstring(appData) + L"\\Varnel\\vrnl.dat";
+    CoTaskMemFree(appData);
+    const std::wstring data = Dir();
+    test::WriteBytes(data + L"a.txt", kText);
+    {
+        Varnel app(exe, data);
+        ASSERT_NE(app.main, nullptr);
+        ASSERT_TRUE(app.MenuCommand(1, 0));  // "Настройки" / "Опции..."
+        HWND dialog = nullptr;
+        ASSERT_TRUE(WaitFor([&] { return (dialog = TopWindow(app.Pid(), L"Varnel 1.0 - Параметры")) != nullptr; }));
+        PostMessageW(ChildWithText(dialog, L"Запрос на подтверждение"), BM_CLICK, 0, 0);
+        PostMessageW(ChildWithText(dialog, L"OK"), BM_CLICK, 0, 0);
+        ASSERT_TRUE(WaitFor([&] { return IsWindowVisible(app.main) != 0; })) << "OK did not store the options";
+        EXPECT_EQ(TopWindowOfClass(app.Pid(), L"#32770"), nullptr) << "an error box";
+        EXPECT_EQ(test::ReadBytes(own).substr(0, 15), "1\r\n1\r\n1\r\n1\r\n0\r\n");
+        ASSERT_TRUE(app.MenuCommand(0, 0));  // "Файл" / "Выход"
+        ASSERT_TRUE(app.Ended());
+    }
+    Varnel again(exe, data);
+    ASSERT_NE(again.main, nullptr);
+    ASSERT_TRUE(again.MenuCommand(1, 0));
+    HWND dialog = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (dialog = TopWindow(again.Pid(), L"Varnel 1.0 - Параметры")) != nullptr; }));
+    EXPECT_EQ(SendMessageW(ChildWithText(dialog, L"Запрос на подтверждение"), BM_GETCHECK, 0, 0), BST_UNCHECKED)
+        << "the options did not survive the restart";
+    PostMessageW(ChildWithText(dialog, L"Отмена"), BM_CLICK, 0, 0);
+    PostMessageW(again.main, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(again.Ended());
+    EXPECT_EQ(test::ListFiles(program), (std::vector<std::wstring>{L"vrnl.exe"})) << "nothing written beside the program";
 }
 
 // ---- What the file says of itself ------------------------------------------------------
