@@ -353,21 +353,28 @@ void MeasureBatch(int count) {
     EmptyTrash();
     // What Wine pays for the safe replace a run puts each file in place with: the old
     // file moved to its backup and the new one to its name, each looked up and opened.
+    // Full paths, as the run gives them (relative ones Wine refuses).
+    const std::wstring here = plat::GetCurrentDir() + L"\\";
     CreateDirectoryW(L"old", nullptr);
     constexpr int kReplaces = 200;
     double replace = 0;
+    int replaced = 0;
     for (int i = 0; i < kReplaces; ++i) {
         HANDLE h = CreateFileW(L"new.tmp", GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
         WriteAll(h, small.data(), small.size());
         CloseHandle(h);
         t0 = Now();
-        ReplaceFileW(names[i].c_str(), L"new.tmp", (L"old\\" + names[i]).c_str(), REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
-                     nullptr);
+        replaced += ReplaceFileW((here + names[i]).c_str(), (here + L"new.tmp").c_str(),
+                                 (here + L"old\\" + names[i]).c_str(), REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)
+                        ? 1
+                        : 0;
         replace += Now() - t0;
         DeleteFileW((L"old\\" + names[i]).c_str());
     }
+    DeleteFileW(L"new.tmp");
     RemoveDirectoryW(L"old");
-    Report(("replace_s_" + n).c_str(), replace / kReplaces);
+    // A figure of calls that failed would say nothing.
+    Report(("replace_s_" + n).c_str(), replaced == kReplaces ? replace / kReplaces : -1);
     for (const auto& name : names) DeleteFileW(name.c_str());
     SetCurrentDirectoryW(L"..");
     RemoveDirectoryW(folder.c_str());

@@ -154,8 +154,8 @@ private:
         bool ready = false;
     };
     // Threads that compose, and how far ahead of the file put in place they may go: a
-    // few files, and no more bytes than a few buffers' worth of large files (always
-    // the file that is waited for).
+    // few files, and no more than 32 MiB of them beyond the file that is waited for,
+    // which always goes.
     static constexpr std::size_t kThreads = 3;
     static constexpr std::size_t kAheadFiles = 6;
     static constexpr std::uint64_t kAheadBytes = 32u << 20;
@@ -231,11 +231,12 @@ bool RunFiles(const RunSnapshot& run, RunObserver& observer, KeptOriginals& kept
 
 std::wstring PutAwayKept(const KeptOriginals& kept, HWND owner) {
     if (!kept.Made()) return {};
+    const std::wstring& folder = kept.MadeFolder();
     // Made for the run's temporary files, and nothing replaced after all (a stop, an
     // error at the first file): there is nothing to keep. Only an empty folder goes so.
-    if (RemoveDirectoryW(kept.MadeFolder().c_str())) return {};
-    if (plat::SendToRecycleBin(kept.MadeFolder(), owner)) return {};
-    return kept.MadeFolder();
+    if (RemoveDirectoryW(plat::LongSafe(folder).c_str())) return {};
+    if (!kept.Stays() && plat::SendToRecycleBin(folder, owner)) return {};
+    return folder;
 }
 
 std::wstring KeptMessage(const std::wstring& folder) {
@@ -258,6 +259,11 @@ std::wstring RunBatch(const FileEntries& list, const ConfirmFn& confirm,
     KeptOriginals kept(run->folder, Now());
     try {
         RunFiles(*run, deselecting, kept);
+    } catch (plat::Exception& e) {
+        // The failure says where the old texts are, when they are not in the Recycle Bin.
+        if (const std::wstring stays = PutAwayKept(kept, nullptr); !stays.empty())
+            e.AddDetail(L"Прежние тексты изменённых файлов: " + stays);
+        throw;
     } catch (...) {
         PutAwayKept(kept, nullptr);
         throw;

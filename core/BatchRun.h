@@ -69,7 +69,9 @@ struct RunSnapshot {
 // is answered with Cancel.
 std::optional<RunSnapshot> PrepareRun(const FileEntries& list, const std::wstring& folder, const ConfirmFn& confirm);
 
-// How a run goes, told to whoever runs it: called on the thread that runs it.
+// How a run goes, told to whoever runs it: FileStarted and FileDone on the thread that
+// runs it, in list order; FileProgress on the threads that compose the files, several
+// at once and some files ahead.
 class RunObserver {
 public:
     virtual ~RunObserver() = default;

@@ -219,8 +219,11 @@ std::unique_ptr<DoubledText> ComposeDoubled(const std::wstring& FileName, const 
     doubled->inPlace = IsOn(options.ToSource) || plat::SameFileName(doubled->target, FileName);
     // A run that keeps the old texts writes in place into its folder of them: the one
     // folder that the run's new names go to, whatever the files' folder holds.
-    doubled->tmp.emplace(control.keep && doubled->inPlace ? control.keep->Folder() + L"\\" : plat::ExtractFilePath(FileName),
-                         buffers.output, large ? plat::WriteMode::Background : plat::WriteMode::Direct);
+    const plat::WriteMode mode = large ? plat::WriteMode::Background : plat::WriteMode::Direct;
+    if (control.keep && doubled->inPlace)
+        doubled->tmp.emplace([keep = control.keep] { return keep->TempName(); }, buffers.output, mode);
+    else
+        doubled->tmp.emplace(plat::ExtractFilePath(FileName), buffers.output, mode);
     TempFile& tmp = *doubled->tmp;
     tmp.Writer().Write(kind.mark);
     switch (kind.unit) {
@@ -240,12 +243,18 @@ void PutInPlace(DoubledText& doubled, const DoublingControl& control) {
     // The last moment a stop leaves the file as it was.
     ThrowIfCancelled(control);
     TempFile& tmp = *doubled.tmp;
-    if (doubled.inPlace)
-        return ReplaceSource(tmp, doubled.source, control.keep ? control.keep->PlaceFor(doubled.source) : L"");
-    if (!control.keep) return tmp.MoveTo(doubled.target);
-    // A new sibling replaces nothing; one that is there is kept as the source is.
-    if (tmp.MoveToNew(doubled.target)) return;
-    tmp.ReplaceKeeping(doubled.target, control.keep->PlaceFor(doubled.target));
+    try {
+        if (doubled.inPlace)
+            return ReplaceSource(tmp, doubled.source, control.keep ? control.keep->PlaceFor(doubled.source) : L"");
+        if (!control.keep) return tmp.MoveTo(doubled.target);
+        // A new sibling replaces nothing; one that is there is kept as the source is.
+        if (tmp.MoveToNew(doubled.target)) return;
+        tmp.ReplaceKeeping(doubled.target, control.keep->PlaceFor(doubled.target));
+    } catch (...) {
+        // The new text, kept where the error says, may be in the folder of kept texts.
+        if (control.keep && tmp.Kept()) control.keep->MustStay();
+        throw;
+    }
 }
 
 void DoubleFile(const std::wstring& FileName, const TOptions& options, const DoublingBuffers& buffers,

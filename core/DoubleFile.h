@@ -55,8 +55,8 @@ TextEncoding MarkedEncoding(std::string_view firstBytes);
 // result begins with the same mark; every other file is bytes.
 //
 // The file keeps all of its old content or gets all of the new: the result is written
-// to a temporary file beside it (in the run's folder of kept texts, when it keeps them)
-// and put in place in one step. What it replaces is kept there when the control says
+// to a temporary file beside it (in place, in the run's folder of kept texts, when the
+// run keeps them) and put in place in one step. What it replaces is kept there when the control says
 // so; otherwise the old text is given up. Every failure raises
 // EInOutError; a file whose rewrite would lose part of it (data after the Ctrl+Z that
 // ends its text, or a marked file that is not a whole number of code units) is not

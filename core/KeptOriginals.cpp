@@ -24,7 +24,7 @@ std::wstring KeptOriginals::Folder() {
     const std::wstring base = plat::Join(plat::FullDirectory(dir_.empty() ? L"." : dir_), name_);
     for (int n = 1;; ++n) {
         std::wstring candidate = n == 1 ? base : base + L" (" + std::to_wstring(n) + L")";
-        if (CreateDirectoryW(candidate.c_str(), nullptr)) {
+        if (CreateDirectoryW(plat::LongSafe(candidate).c_str(), nullptr)) {
             folder_ = std::move(candidate);
             return folder_;
         }
@@ -37,20 +37,41 @@ std::wstring KeptOriginals::Folder() {
     }
 }
 
+namespace {
+
+// A name in the folder, in full. The folder adds its length to every name: a long one is
+// named so that no call refuses it.
+std::wstring InFolder(const std::wstring& folder, const std::wstring& name) {
+    const std::wstring full = plat::JoinExact(folder, name);
+    return plat::LongSafe(full);
+}
+
+}  // namespace
+
 std::wstring KeptOriginals::PlaceFor(const std::wstring& file) {
     const std::wstring folder = Folder();
-    const std::lock_guard lock(mutex_);
     const std::wstring name = plat::ExtractFileName(file);
+    // "a.txt" given already (a folder of a case-sensitive system holds "A.txt" and
+    // "a.txt", or a temporary file has the name): "a (2).txt".
+    const std::size_t dot = name.find_last_of(L'.');
+    const std::wstring stem = dot == std::wstring::npos || dot == 0 ? name : name.substr(0, dot);
+    const std::wstring ext = name.substr(stem.size());
+    const std::lock_guard lock(mutex_);
     std::wstring place = name;
-    for (int n = 2; !taken_.insert(plat::CaseKey(place)).second; ++n) {
-        // "a.txt" kept already (a folder of a case-sensitive system holds "A.txt" and
-        // "a.txt"): "a (2).txt".
-        const std::size_t dot = name.find_last_of(L'.');
-        const std::wstring stem = dot == std::wstring::npos || dot == 0 ? name : name.substr(0, dot);
-        const std::wstring ext = stem.size() == name.size() ? L"" : name.substr(stem.size());
+    for (int n = 2; !taken_.insert(plat::CaseKey(place)).second; ++n)
         place = stem + L" (" + std::to_wstring(n) + L")" + ext;
-    }
-    return plat::JoinExact(folder, place);
+    return InFolder(folder, place);
+}
+
+std::wstring KeptOriginals::TempName() {
+    const std::wstring folder = Folder();
+    const std::lock_guard lock(mutex_);
+    std::wstring name;
+    do {
+        name = L"vrnl" + (temps_ == 0 ? std::wstring() : std::to_wstring(temps_)) + L".tmp";
+        ++temps_;
+    } while (!taken_.insert(plat::CaseKey(name)).second);
+    return InFolder(folder, name);
 }
 
 }  // namespace vrnl

@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <mutex>
 #include <string>
 #include <unordered_set>
@@ -26,20 +27,30 @@ public:
     // cannot be made.
     std::wstring Folder();
     // Where the old text of `file` goes: its name in the folder (made if need be). Two
-    // files whose names differ only in case never share a place.
+    // files whose names differ only in case never share a place, nor a place and one of
+    // the run's temporary files.
     std::wstring PlaceFor(const std::wstring& file);
+    // A new name for one of the run's temporary files in the folder (made if need be),
+    // "vrnl.tmp", "vrnl1.tmp", ...: never a place of an old text, never given twice.
+    std::wstring TempName();
+    // The folder holds the only copy of a text (a replace that failed halfway): it stays
+    // where it is, so that the error's names still name it.
+    void MustStay() { stays_ = true; }
 
-    // Whether the folder has been made, and its full path ("" until then): for the end
-    // of the run, once no other thread makes or names anything in it.
+    // Whether the folder has been made, its full path ("" until then), and whether it
+    // must stay: for the end of the run, once no other thread uses it.
     bool Made() const { return !folder_.empty(); }
     const std::wstring& MadeFolder() const { return folder_; }
+    bool Stays() const { return stays_; }
 
 private:
     std::mutex mutex_;  // a run composes several files at once
     std::wstring dir_;
     std::wstring name_;
     std::wstring folder_;
-    std::unordered_set<std::wstring> taken_;  // the places given, in capitals
+    std::unordered_set<std::wstring> taken_;  // the names given, in capitals
+    int temps_ = 0;                           // temporary names given
+    std::atomic<bool> stays_{false};
 };
 
 }  // namespace vrnl

@@ -12,9 +12,17 @@ constexpr int kMaxCandidates = 1000;
 }
 
 TempFile::TempFile(const std::wstring& dir, std::size_t bufferSize, plat::WriteMode mode)
+    : TempFile(
+          [&dir, i = 0]() mutable {
+              const int n = i++;
+              return dir + L"vrnl" + (n == 0 ? std::wstring() : std::to_wstring(n)) + L".tmp";
+          },
+          bufferSize, mode) {}
+
+TempFile::TempFile(const std::function<std::wstring()>& nextName, std::size_t bufferSize, plat::WriteMode mode)
     : writer_(plat::IoChecking::Checked, bufferSize, mode) {
     for (int i = 0; i < kMaxCandidates; ++i) {
-        std::wstring candidate = dir + L"vrnl" + (i == 0 ? std::wstring() : std::to_wstring(i)) + L".tmp";
+        std::wstring candidate = nextName();
         try {
             if (writer_.CreateNew(candidate)) {
                 name_ = std::move(candidate);

@@ -2,6 +2,7 @@
 // Our temporary file: created exclusively, so it never overwrites a file of the user's,
 // and removed again unless it was put in place.
 
+#include <functional>
 #include <string>
 
 #include "platform/io/TextFile.h"
@@ -15,6 +16,9 @@ public:
     // Raises EInOutError when none can be created.
     explicit TempFile(const std::wstring& dir, std::size_t bufferSize = plat::kTextBufferSize,
                       plat::WriteMode mode = plat::WriteMode::Direct);
+    // The same under names that `nextName` gives, in a folder of ours: the first that can
+    // be made.
+    TempFile(const std::function<std::wstring()>& nextName, std::size_t bufferSize, plat::WriteMode mode);
     TempFile(const TempFile&) = delete;
     TempFile& operator=(const TempFile&) = delete;
     // Closes the file and removes it, unless it was moved into place.
@@ -28,7 +32,8 @@ public:
     // Closes without flushing: for a name kept, not for content.
     void Close();
     // Leaves the file where it is: it holds text that is nowhere else.
-    void Keep() { placed_ = true; }
+    void Keep() { placed_ = kept_ = true; }
+    bool Kept() const { return kept_; }
     // Replaces `target` with the finished file in one step (see ReplaceFileAtomic).
     void MoveTo(const std::wstring& target);
     // Puts the finished file in place of `source` as a safe save does, the file keeping
@@ -45,6 +50,7 @@ private:
     plat::TextWriter writer_;
     std::wstring name_;
     bool placed_ = false;
+    bool kept_ = false;
 };
 
 }  // namespace vrnl

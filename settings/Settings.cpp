@@ -50,8 +50,9 @@ bool CanWriteIn(const std::wstring& dir) {
 
 SettingsFiles FindSettingsFiles(const std::wstring& programDir, const std::wstring& userDir) {
     const std::wstring beside = plat::Join(programDir, kSettingsName);
-    if (userDir.empty() || CanWriteIn(programDir)) return {beside, beside};
+    if (userDir.empty()) return {beside, beside};
     const std::wstring own = plat::Join(userDir, kSettingsName);
+    if (CanWriteIn(programDir)) return {plat::FileExists(beside) || !plat::FileExists(own) ? beside : own, beside};
     // Saved there, so read from there: an older file beside the program would otherwise
     // bring back, at every start, what the user has changed since.
     return {plat::FileExists(own) ? own : beside, own};

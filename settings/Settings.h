@@ -18,10 +18,11 @@ struct SettingsFiles {
     std::wstring read;
     std::wstring write;
 };
-// "vrnl.dat" beside the program, read and written there, where the program's folder can
-// be written (found out by writing a file of ours there); otherwise written to
-// %APPDATA%\Varnel\vrnl.dat (its folder made when first needed) and read from there
-// when it is there, else from beside the program (an older one, or none).
+// Written to "vrnl.dat" beside the program where the program's folder can be written
+// (found out by writing a file of ours there), otherwise to %APPDATA%\Varnel\vrnl.dat
+// (its folder made when first needed). Read from beside the program when it is there,
+// otherwise from %APPDATA%\Varnel; but where the program's folder cannot be written, from
+// where the options are saved, once they have been.
 SettingsFiles FindSettingsFiles();
 // The same decision for a program folder and a folder of the user's own.
 SettingsFiles FindSettingsFiles(const std::wstring& programDir, const std::wstring& userDir);

@@ -697,11 +697,12 @@ TEST_F(EndToEndTest, ALongBatchCanBeWatchedAndStopped) {
 // one name empty, its old text in the folder and its new one in the run's temporary
 // file there, which is nothing lost too.)
 TEST_F(EndToEndTest, KilledDuringARunNothingIsLost) {
-    constexpr int kFiles = 400;
+    // Enough that the run is still going when its window shows its third file.
+    constexpr int kFiles = 1500;
     std::vector<std::wstring> names;
     for (int i = 0; i < kFiles; ++i) {
         wchar_t name[32];
-        std::swprintf(name, 32, L"k%03d.msg", i);
+        std::swprintf(name, 32, L"k%04d.msg", i);
         names.push_back(name);
         test::WriteBytes(data + name, kText + std::to_string(i) + "\r\n");
     }
@@ -720,11 +721,8 @@ TEST_F(EndToEndTest, KilledDuringARunNothingIsLost) {
     })) << "the run's window never showed its third file";
     ASSERT_TRUE(app.Kill());
 
-    WIN32_FIND_DATAW fd;
-    HANDLE h = FindFirstFileW((data + L"Varnel \u2014 исходные файлы *").c_str(), &fd);
-    ASSERT_NE(h, INVALID_HANDLE_VALUE) << "no folder of old texts beside the files";
-    const std::wstring folder = data + fd.cFileName + L"\\";
-    FindClose(h);
+    const std::wstring folder = test::KeptFolderIn(data);
+    ASSERT_FALSE(folder.empty()) << "no folder of old texts beside the files";
     int rewritten = 0, betweenTheRenames = 0;
     for (int i = 0; i < kFiles; ++i) {
         const std::string old = kText + std::to_string(i) + "\r\n";
@@ -776,12 +774,10 @@ TEST_F(EndToEndTest, TheOldTextsAreInTheRecycleBinOrBesideTheFiles) {
         } else {
             HWND box = app.Box(L"Varnel 1.0");
             ASSERT_NE(box, nullptr) << "no box says where the old texts are";
-            WIN32_FIND_DATAW fd;
-            HANDLE h = FindFirstFileW((data + L"Varnel \u2014 исходные файлы *").c_str(), &fd);
-            ASSERT_NE(h, INVALID_HANDLE_VALUE) << "no folder beside the files";
-            folder = data + fd.cFileName + L"\\";
-            FindClose(h);
-            EXPECT_NE(Child(box, [&](HWND c) { return Text(c).find(data + fd.cFileName) != std::wstring::npos; }), nullptr)
+            folder = test::KeptFolderIn(data);
+            ASSERT_FALSE(folder.empty()) << "no folder beside the files";
+            const std::wstring named = folder.substr(0, folder.size() - 1);
+            EXPECT_NE(Child(box, [&](HWND c) { return Text(c).find(named) != std::wstring::npos; }), nullptr)
                 << "the box names the folder";
             EXPECT_EQ(GetWindow(box, GW_OWNER), app.main);
             PostMessageW(box, WM_COMMAND, IDOK, 0);

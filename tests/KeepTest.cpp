@@ -173,6 +173,47 @@ TEST_F(KeepTest, ARunThatFailsAtItsFirstFileLeavesNoFolder) {
     EXPECT_TRUE(test::TrashedFrom(Here()).empty());
 }
 
+// Files of the user's named as the run's temporary files are: each keeps its own text,
+// and its old one is kept under its own name, beside the temporary files of the run.
+TEST_F(KeepTest, FilesNamedAsTheRunsTemporaryFilesKeepTheirTexts) {
+    const std::vector<std::wstring> names = {L"vrnl.tmp", L"vrnl1.tmp", L"vrnl2.tmp", L"a.txt"};
+    for (std::size_t i = 0; i < names.size(); ++i) test::WriteBytes(names[i], std::to_string(i) + "\r\n");
+    EXPECT_EQ(Run(names), L"");
+    Recycled r;
+    ASSERT_TRUE(OneRecycled(r));
+    EXPECT_EQ(r.files.size(), names.size());
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const std::string old = std::to_string(i) + "\r\n";
+        EXPECT_EQ(test::ReadBytes(names[i]), "#" + old + old) << test::Narrow(names[i]);
+        // Under its own name or, where a temporary file had it, under "name (2).tmp".
+        const std::wstring& n = names[i];
+        const std::wstring other = n.substr(0, n.size() - 4) + L" (2)" + n.substr(n.size() - 4);
+        const std::wstring kept = test::Exists(r.path + L"\\" + n) ? n : other;
+        EXPECT_EQ(test::ReadBytes(r.path + L"\\" + kept), old) << test::Narrow(n);
+    }
+}
+
+// The run's folder adds its name to every path: a folder whose path is long already
+// still has its files rewritten, and their old texts kept.
+TEST_F(KeepTest, FilesInADeepFolderAreRewrittenAndKept) {
+    std::wstring deep = Here();
+    while (deep.size() < 215) {
+        deep += L"\\" + std::wstring(20, L'd');
+        ASSERT_TRUE(CreateDirectoryW(deep.c_str(), nullptr)) << GetLastError();
+    }
+    ASSERT_TRUE(SetCurrentDirectoryW(deep.c_str()));
+    test::WriteBytes(L"long name of a message file.txt", kOld);
+    const std::wstring stays = Run({L"long name of a message file.txt"});
+    EXPECT_EQ(test::ReadBytes(L"long name of a message file.txt"), kNew);
+    // In the Recycle Bin, or, where a name that long cannot go there, beside the file.
+    if (!stays.empty()) {
+        EXPECT_EQ(test::ReadBytes(plat::LongSafe(stays + L"\\long name of a message file.txt")), kOld);
+    } else {
+        EXPECT_EQ(test::TrashedFrom(deep).size(), 1u);
+    }
+    SetCurrentDirectoryW(Dir().c_str());
+}
+
 // DoubleFile alone keeps its meaning: the old text is given up, nothing is made.
 TEST_F(KeepTest, DoubleFileAloneKeepsNothing) {
     vrnl::DoubleFile(L"a.txt");

@@ -68,7 +68,10 @@ TEST_F(NamedTest, WhatIsNamedOpensTheFolderOfTheFirstFile) {
         {"a name of nothing", {msg + L"\\gone.txt", msg + L"\\c.msg"}, msg, {L"c.msg"}, {msg + L"\\gone.txt"}, {}},
         {"a name relative to the current folder", {L"msg\\c.msg"}, msg, {L"c.msg"}, {}, {}},
         {"nothing that exists", {L"Z:\\no\\such\\file.txt"}, L"", {}, {L"Z:\\no\\such\\file.txt"}, {}},
+        // Linux tools make such names: the system would trim the dot, and name "a".
+        {"a name ending in a dot", {msg + L"\\a."}, msg, {L"a."}, {}, {}},
     };
+    test::WriteBytes(L"\\\\?\\" + msg + L"\\a.", kText);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const vrnl::NamedFiles named = vrnl::SortNamed(c.names);
@@ -166,6 +169,13 @@ TEST_F(NamedTest, TheOptionsFollowTheUserWhereTheProgramsFolderCannotBeWritten) 
     EXPECT_EQ(files.read, user + L"\\vrnl.dat") << "saved there, so read from there";
     EXPECT_FALSE(vrnl::CanWriteIn(locked));
     EXPECT_TRUE(vrnl::CanWriteIn(program));
+    // A folder that can be written again (the program moved out of Program Files): the
+    // user's file until there is one beside the program.
+    files = vrnl::FindSettingsFiles(program, user);
+    EXPECT_EQ(files.read, user + L"\\vrnl.dat");
+    EXPECT_EQ(files.write, program + L"\\vrnl.dat");
+    test::WriteBytes(program + L"\\vrnl.dat", "0\r\n");
+    EXPECT_EQ(vrnl::FindSettingsFiles(program, user).read, program + L"\\vrnl.dat");
 }
 
 }  // namespace

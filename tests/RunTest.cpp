@@ -30,10 +30,12 @@ namespace {
 const std::string kText = "a\r\n\r\n#b\r\n";
 const std::string kDoubled = "#a\r\na\r\n\r\n#b\r\n";
 
-// Holds the run's thread at file `file` once `bytes` of it have been read (0: as the
-// file starts), until released or asked to stop. The test waits on that state instead
-// of hoping that a run is long enough. A hold that does not heed the stop keeps the
-// run going after it has been asked to stop, until released.
+// Holds the run at file `file` once `bytes` of it have been read (on the thread that
+// composes it, which may be some files ahead of the one put in place), or with 0, as it
+// starts to be put in place (on the run's thread: the files before it are in place),
+// until released or asked to stop. The test waits on that state instead of hoping that
+// a run is long enough. A hold that does not heed the stop keeps the run going after it
+// has been asked to stop, until released.
 class Hold {
 public:
     Hold(std::size_t file, std::uint64_t bytes, bool heedStop = true)
@@ -43,7 +45,7 @@ public:
     ~Hold() { CloseHandle(event_); }
     vrnl::BatchJob::FillHook Hook() {
         return [this](std::size_t k, std::uint64_t read, const std::atomic<bool>& cancel) {
-            if (k != file_ || read < bytes_ || passed_) return;
+            if (k != file_ || passed_ || (bytes_ == 0 ? read != 0 : read < bytes_)) return;
             holding = true;
             while (!(heedStop_ && cancel) && WaitForSingleObject(event_, 5) == WAIT_TIMEOUT) {
             }
@@ -238,11 +240,16 @@ TEST_P(RunCancelTest, TheFileInHandStaysAsItWas) {
     StartHeld(hold);
     Select({L"a.txt", L"big.txt", L"c.txt"});
     Click();
-    ASSERT_TRUE(test::WaitUntil([&] { return hold.holding && IsWindowVisible(Progress()); }, 20000));
     vrnl::TForm3& w = *Form1->ProgressForm();
-    // Held as a file starts, the window still shows the one before it.
+    // Held as a file starts, the window still shows the one before it. Held within a
+    // file, the files before it are put in place meanwhile, and the window comes to it.
     const std::size_t shown = c.bytes == 0 && c.file > 0 ? c.file : c.file + 1;
-    EXPECT_EQ(w.Label2->Text(), vrnl::FileNumberText(shown, 3));
+    ASSERT_TRUE(test::WaitUntil(
+        [&] {
+            return hold.holding && IsWindowVisible(Progress()) && w.Label2->Text() == vrnl::FileNumberText(shown, 3);
+        },
+        20000))
+        << test::Narrow(w.Label2->Text());
     if (c.file == 1 && c.bytes > 0) {
         EXPECT_GT(w.ProgressBar1->Position(), 0) << "the bar has moved within the big file";
     }
@@ -352,15 +359,11 @@ TEST_F(RunTest, WithoutARecycleBinOneBoxNamesTheFolderOfTheOldTexts) {
     EXPECT_EQ(watcher.seen.owner, Form1->Handle());
     EXPECT_EQ(watcher.seen.caption, L"Varnel 1.0");
     ASSERT_EQ(watcher.seen.texts.size(), 1u);
-    std::wstring folder;
-    WIN32_FIND_DATAW fd;
-    HANDLE h = FindFirstFileW((Dir() + L"Varnel*").c_str(), &fd);
-    ASSERT_NE(h, INVALID_HANDLE_VALUE) << "no folder of old texts beside the files";
-    folder = Dir() + fd.cFileName;
-    FindClose(h);
-    EXPECT_EQ(watcher.seen.texts[0], vrnl::KeptMessage(folder));
-    EXPECT_EQ(test::ListFiles(folder + L"\\"), (std::vector<std::wstring>{L"a.txt", L"c.txt"}));
-    EXPECT_EQ(test::ReadBytes(folder + L"\\a.txt"), kText);
+    const std::wstring folder = test::KeptFolderIn(Dir());
+    ASSERT_FALSE(folder.empty()) << "no folder of old texts beside the files";
+    EXPECT_EQ(watcher.seen.texts[0], vrnl::KeptMessage(folder.substr(0, folder.size() - 1)));
+    EXPECT_EQ(test::ListFiles(folder), (std::vector<std::wstring>{L"a.txt", L"c.txt"}));
+    EXPECT_EQ(test::ReadBytes(folder + L"a.txt"), kText);
     EXPECT_EQ(test::ReadBytes(L"a.txt"), kDoubled);
 }
 

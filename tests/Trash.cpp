@@ -80,6 +80,14 @@ std::vector<Trashed> TrashedFrom(const std::wstring& dir) {
     return found;
 }
 
+std::wstring KeptFolderIn(const std::wstring& dir) {
+    WIN32_FIND_DATAW fd;
+    HANDLE h = FindFirstFileW((dir + L"Varnel \u2014 исходные файлы *").c_str(), &fd);
+    if (h == INVALID_HANDLE_VALUE) return {};
+    FindClose(h);
+    return dir + fd.cFileName + L"\\";
+}
+
 // Wine makes the trash where it is missing, but not the folder it goes in: that folder
 // ($XDG_DATA_HOME) is what goes away.
 NoRecycleBin::NoRecycleBin() {

@@ -19,6 +19,10 @@ struct Trashed {
 // Wine names that place as a Unix path, which this turns back into one inside `dir`.
 std::vector<Trashed> TrashedFrom(const std::wstring& dir);
 
+// The folder of a run's old texts in `dir` (a full path with its backslash), with its
+// backslash; "" when there is none.
+std::wstring KeptFolderIn(const std::wstring& dir);
+
 // Takes the trash away for the life of this object (a drive without a Recycle Bin, as
 // Wine sees it), and puts it back.
 class NoRecycleBin {

@@ -82,15 +82,21 @@ public:
         WPARAM key;
         LPARAM bits;
     };
+    // A step that is no key: the box loses the activation to another window and gets it
+    // back, in its place among the keys.
+    static constexpr UINT kDeactivate = WM_APP + 1;
     explicit KeysToTheBox(std::vector<Key> keys) : keys_(std::move(keys)) {
         script_ = this;
         marker_ = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
         SetWindowLongPtrW(marker_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(MarkerProc));
+        elsewhere_ = CreateWindowExW(0, L"STATIC", L"elsewhere", WS_POPUP | WS_VISIBLE, 0, 0, 40, 40, nullptr, nullptr,
+                                     nullptr, nullptr);
         timer_ = SetTimer(nullptr, 0, 20, Tick);
     }
     ~KeysToTheBox() {
         KillTimer(nullptr, timer_);
         DestroyWindow(marker_);
+        DestroyWindow(elsewhere_);
         script_ = nullptr;
     }
     bool shownBehindTheKeys = false;
@@ -103,10 +109,22 @@ private:
         if (boxes.empty()) return;
         script_->box_ = boxes.front();
         HWND focus = GetFocus();
-        for (const Key& k : script_->keys_) PostMessageW(focus, k.message, k.key, k.bits);
+        for (const Key& k : script_->keys_) {
+            if (k.message == kDeactivate)
+                PostMessageW(script_->marker_, kDeactivate, 0, 0);
+            else
+                PostMessageW(focus, k.message, k.key, k.bits);
+        }
         PostMessageW(script_->marker_, WM_APP, 0, 0);
     }
     static LRESULT CALLBACK MarkerProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+        if (msg == kDeactivate && script_) {
+            const HWND focus = GetFocus();
+            SetActiveWindow(script_->elsewhere_);
+            SetActiveWindow(script_->box_);
+            SetFocus(focus);
+            return 0;
+        }
         if (msg == WM_APP && script_) {
             script_->markerSeen = true;
             script_->shownBehindTheKeys = IsWindow(script_->box_) && IsWindowVisible(script_->box_);
@@ -118,6 +136,7 @@ private:
     static inline KeysToTheBox* script_ = nullptr;
     std::vector<Key> keys_;
     HWND marker_;
+    HWND elsewhere_;
     HWND box_ = nullptr;
     UINT_PTR timer_;
 };
@@ -148,6 +167,9 @@ TEST_F(BoxesTest, ABoxTakesOnlyAPressOfItsOwnAtTheRelease) {
         {"Space pressed on OK", {{WM_KEYDOWN, VK_SPACE, kPress}, {WM_KEYUP, VK_SPACE, kRelease}}, true, plat::mrOk},
         {"a Space held from before", {{WM_KEYDOWN, VK_SPACE, kRepeat}, {WM_KEYUP, VK_SPACE, kRelease}}, false,
          plat::mrCancel},
+        {"Enter pressed, the box deactivated before the release",
+         {{WM_KEYDOWN, VK_RETURN, kPress}, {KeysToTheBox::kDeactivate, 0, 0}, {WM_KEYUP, VK_RETURN, kRelease}}, false,
+         plat::mrCancel},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -159,6 +181,58 @@ TEST_F(BoxesTest, ABoxTakesOnlyAPressOfItsOwnAtTheRelease) {
             EXPECT_TRUE(script.shownBehindTheKeys) << "answered by keys that are not its own";
         }
     }
+}
+
+// A box within a box (a repaint's error over the question, say): the inner one takes
+// its own presses, Space among them, and the outer one its own once it is alone again.
+TEST_F(BoxesTest, ABoxWithinABoxTakesItsOwnPresses) {
+    static HWND outer = nullptr, inner = nullptr;
+    static int step = 0;
+    static bool innerAnswered = false;
+    outer = inner = nullptr;
+    step = 0;
+    innerAnswered = false;
+    const HWND marker = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+    SetWindowLongPtrW(marker, GWLP_WNDPROC,
+                      reinterpret_cast<LONG_PTR>(+[](HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) -> LRESULT {
+                          if (msg == WM_APP) {  // inside the outer box's loop: the inner box
+                              plat::ShowMessage(L"Внутреннее окно", nullptr);
+                              return 0;
+                          }
+                          if (msg == WM_APP + 1) {  // behind Space on the inner box's OK
+                              innerAnswered = !IsWindow(inner) || !IsWindowVisible(inner);
+                              if (!innerAnswered) PostMessageW(inner, WM_COMMAND, IDOK, 0);
+                              return 0;
+                          }
+                          return DefWindowProcW(hwnd, msg, wp, lp);
+                      }));
+    static HWND markerWindow = nullptr;
+    markerWindow = marker;
+    const UINT_PTR timer = SetTimer(nullptr, 0, 20, [](HWND, UINT, UINT_PTR, DWORD) CALLBACK {
+        const auto boxes = test::VisibleBoxes();
+        if (step == 0 && boxes.size() == 1) {
+            outer = boxes.front();
+            PostMessageW(markerWindow, WM_APP, 0, 0);
+            step = 1;
+        } else if (step == 1 && boxes.size() == 2) {
+            inner = boxes.front() == outer ? boxes.back() : boxes.front();
+            const HWND focus = GetFocus();
+            PostMessageW(focus, WM_KEYDOWN, VK_SPACE, 1);
+            PostMessageW(focus, WM_KEYUP, VK_SPACE, static_cast<LPARAM>(0xC0000001));
+            PostMessageW(markerWindow, WM_APP + 1, 0, 0);
+            step = 2;
+        } else if (step == 2 && boxes.size() == 1 && boxes.front() == outer) {
+            const HWND focus = GetFocus();
+            PostMessageW(focus, WM_KEYDOWN, VK_ESCAPE, 1);
+            PostMessageW(focus, WM_KEYUP, VK_ESCAPE, static_cast<LPARAM>(0xC0000001));
+            step = 3;
+        }
+    });
+    EXPECT_EQ(plat::ConfirmDlg(L"Дублировать строки в 3 файлах ?", nullptr), plat::mrCancel);
+    KillTimer(nullptr, timer);
+    DestroyWindow(marker);
+    EXPECT_EQ(step, 3);
+    EXPECT_TRUE(innerAnswered) << "Space on the inner box's button did nothing";
 }
 
 // At the display scale the session runs at (tests/at-dpi sets it; 96 otherwise).

@@ -120,7 +120,9 @@ TForm1::TForm1(std::wstring settingsPath, std::vector<std::wstring> named)
             return true;
         }
         if (msg == WM_TIMER && wp == kFinishTimer) {
-            if (job_ && !OwnsAnOpenBox()) {
+            if (!job_ || ending_)
+                KillTimer(Handle(), kFinishTimer);  // left over from a run that has ended
+            else if (!OwnsAnOpenBox()) {
                 KillTimer(Handle(), kFinishTimer);
                 FinishRun();
             }
@@ -141,13 +143,11 @@ TForm1::TForm1(std::wstring settingsPath, std::vector<std::wstring> named)
 
 void TForm1::FormCreate() {
     const bool found = LoadSettings(settings_.read);
-    if (!named_.empty()) {
-        OpenNamed(std::exchange(named_, {}));
-        // Told once the window is shown, not before it.
-        if (!leftOut_.empty()) PostMessageW(Handle(), kShowLeftOut, 0, 0);
-    } else if (found) {
-        RestoreLastDir();
-    }
+    // What the command line names, in place of the last folder, when it can be opened.
+    const bool opened = !named_.empty() && OpenNamed(std::exchange(named_, {}));
+    if (!opened && found) RestoreLastDir();
+    // Told once the window is shown, not before it.
+    if (!leftOut_.empty()) PostMessageW(Handle(), kShowLeftOut, 0, 0);
 }
 
 void TForm1::FormClose() {
@@ -240,7 +240,7 @@ void TForm1::DeselectDone(const std::vector<std::size_t>& done) {
 }
 
 void TForm1::RunNews() {
-    if (!job_) return;
+    if (!job_ || ending_) return;
     lastNews_ = job_->Read();
     // What has been rewritten in place is done: no second press doubles it again.
     DeselectDone(lastNews_.rewritten);
@@ -265,19 +265,25 @@ void TForm1::ShowRunProgress() {
 
 std::wstring TForm1::EndRun() {
     job_->Wait();
+    // From here on the run's news and timers change nothing: a box of the put-away below
+    // handles messages, and a news message still on its way would end the run again.
+    ending_ = true;
     DeselectDone(job_->Read().rewritten);
     KillTimer(Handle(), kProgressTimer);
     KillTimer(Handle(), kFinishTimer);
     KillTimer(Handle(), kNewsTimer);
     taskbar_.Clear(Handle());
+    // Whichever way the run ended, what it replaced goes to the Recycle Bin, while the
+    // window still takes no input (the system may warn, owned by it).
+    const std::wstring keptAt = PutAwayKept(job_->Kept(), Handle());
     EnableWindow(Handle(), TRUE);
     DragAcceptFiles(Handle(), TRUE);
     progress_->Hide();
     // Only while the user is still here: SetFocus would bring the window back from
     // wherever the user went meanwhile. Activated later, it gives the focus back itself.
     if (GetActiveWindow() == Handle() && focusBeforeRun_ && IsWindow(focusBeforeRun_)) ::SetFocus(focusBeforeRun_);
-    // Whichever way the run ended, what it replaced goes to the Recycle Bin.
-    return PutAwayKept(job_->Kept(), Handle());
+    ending_ = false;
+    return keptAt;
 }
 
 void TForm1::FinishRun() {
@@ -335,20 +341,29 @@ NamedFiles SortNamed(const std::vector<std::wstring>& names) {
     std::vector<std::wstring> folders;  // named folders, full
     std::vector<std::wstring> files;    // named files, full
     for (const std::wstring& name : names) {
-        const std::wstring full = plat::FullPathName(name);
+        // A name ending in a dot (Linux tools and shares make them) is that very name:
+        // the system would trim the dot, and name another file.
+        const std::wstring full = plat::JoinExact(plat::ExtractFilePath(plat::FullPathName(name)),
+                                                  plat::ExtractFileName(plat::Plain(name)));
+        const std::wstring plain = plat::Plain(full);
         if (plat::FileExists(full))
-            files.push_back(full);
+            files.push_back(plain);
         else if (plat::DirectoryExists(full))
-            folders.push_back(plat::FullDirectory(full));
+            folders.push_back(plat::FullDirectory(plain));
         else
             named.missing.push_back(name);
     }
+    // The folder of a file: everything up to its last backslash.
+    const auto folderOf = [](const std::wstring& file) {
+        const std::wstring dir = plat::ExtractFilePath(file);
+        return dir.size() > 3 ? dir.substr(0, dir.size() - 1) : dir;
+    };
     if (!files.empty())
-        named.folder = plat::FullDirectory(plat::ExtractFilePath(files.front()));
+        named.folder = folderOf(files.front());
     else if (!folders.empty())
         named.folder = folders.front();
     for (const std::wstring& file : files) {
-        if (plat::SameFileName(plat::FullDirectory(plat::ExtractFilePath(file)), named.folder))
+        if (plat::SameFileName(folderOf(file), named.folder))
             named.files.push_back(plat::ExtractFileName(file));
         else
             named.elsewhere.push_back(file);
@@ -375,7 +390,7 @@ std::wstring LeftOutText(const NamedFiles& named) {
     return text;
 }
 
-void TForm1::OpenNamed(const std::vector<std::wstring>& names) {
+bool TForm1::OpenNamed(const std::vector<std::wstring>& names) {
     NamedFiles named = SortNamed(names);
     if (!named.folder.empty()) {
         try {
@@ -384,7 +399,7 @@ void TForm1::OpenNamed(const std::vector<std::wstring>& names) {
         } catch (const plat::Exception& e) {
             // A folder that cannot be entered: nothing of it is opened, and the box says why.
             plat::ShowException(e, Handle());
-            return;
+            return false;
         }
         // A file the mask would hide is shown all the same: with every file.
         const std::vector<std::wstring> patterns = plat::SplitMask(FileListBox1->Mask());
@@ -401,6 +416,7 @@ void TForm1::OpenNamed(const std::vector<std::wstring>& names) {
     leftOut_ = LeftOutText(named);
     // At creation the box waits for the window; a drop's is shown at once.
     if (!leftOut_.empty() && Visible()) plat::ShowMessage(std::exchange(leftOut_, {}), Handle());
+    return !named.folder.empty();
 }
 
 void TForm1::RestoreLastDir() {

@@ -72,8 +72,9 @@ public:
     void RestoreLastDir();
     // Opens what SortNamed makes of `names` in the browser, in place of the last folder:
     // that folder, exactly those files selected ("All files (*.*)" chosen when the mask
-    // would hide one), and one box that says what was left out. Nothing runs.
-    void OpenNamed(const std::vector<std::wstring>& names);
+    // would hide one), and one box that says what was left out. Nothing runs. Whether
+    // a folder was opened.
+    bool OpenNamed(const std::vector<std::wstring>& names);
 
     // A run goes on, on a thread of its own, from the moment the button started it
     // until it has ended and the window is the user's again.
@@ -114,6 +115,7 @@ private:
     std::unique_ptr<BatchJob> job_;
     BatchJob::News lastNews_;
     HWND focusBeforeRun_ = nullptr;
+    bool ending_ = false;  // EndRun is under way
     int runsStarted_ = 0;
     plat::TaskbarProgress taskbar_;
 };

@@ -40,13 +40,24 @@ std::wstring Join(const std::wstring& dir, const std::wstring& name) {
     return dir.empty() || dir.back() == L'\\' ? dir + name : dir + L"\\" + name;
 }
 
-std::wstring JoinExact(const std::wstring& dir, const std::wstring& name) {
-    if (name.empty() || (name.back() != L'.' && name.back() != L' ')) return Join(dir, name);
-    const std::wstring full = Join(FullDirectory(dir.empty() ? L"." : dir), name);
+std::wstring Verbatim(const std::wstring& full) {
     if (IsVerbatimName(full)) return full;
     // "\\server\share\..." is "\\?\UNC\server\share\...".
     if (full.starts_with(L"\\\\")) return L"\\\\?\\UNC\\" + full.substr(2);
     return L"\\\\?\\" + full;
+}
+
+std::wstring LongSafe(const std::wstring& full) { return full.size() < 248 ? full : Verbatim(full); }
+
+std::wstring Plain(const std::wstring& path) {
+    if (path.starts_with(L"\\\\?\\UNC\\")) return L"\\\\" + path.substr(8);
+    if (IsVerbatimName(path)) return path.substr(4);
+    return path;
+}
+
+std::wstring JoinExact(const std::wstring& dir, const std::wstring& name) {
+    if (name.empty() || (name.back() != L'.' && name.back() != L' ')) return Join(dir, name);
+    return Verbatim(Join(FullDirectory(dir.empty() ? L"." : dir), name));
 }
 
 std::wstring ParentOf(const std::wstring& dir) {

@@ -23,6 +23,13 @@ std::wstring Join(const std::wstring& dir, const std::wstring& name);
 // in a dot or a space, as Linux tools and shares make them) is given through "\\?\",
 // in full, so that it names that very file and not the one without the dot.
 std::wstring JoinExact(const std::wstring& dir, const std::wstring& name);
+// A full path in the form that names it exactly and has no length limit ("\\?\").
+std::wstring Verbatim(const std::wstring& full);
+// The same only where the path is too long for some call to take as it is (making a
+// folder stops at 248 characters, the others at 260); otherwise the path as it is.
+std::wstring LongSafe(const std::wstring& full);
+// The path without its "\\?\", as a person reads it.
+std::wstring Plain(const std::wstring& path);
 // The directory above `dir`, or "" at a root.
 std::wstring ParentOf(const std::wstring& dir);
 

@@ -8,6 +8,7 @@
 #include "platform/win/Dpi.h"
 #include "platform/win/Form.h"
 #include "platform/win/GdiObject.h"
+#include "platform/win/OwnPresses.h"
 #include "platform/win/Ui.h"
 
 namespace plat {
@@ -128,39 +129,19 @@ void Layout(HWND dlg, const BoxDesign& design) {
     SetWindowPos(dlg, nullptr, at.x, at.y, size.cx, size.cy, SWP_NOZORDER);
 }
 
-INT_PTR CALLBACK BoxProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
-    switch (msg) {
-        case WM_INITDIALOG: {
-            const auto* design = reinterpret_cast<const BoxDesign*>(lp);
-            if (design->icon)
-                SendDlgItemMessageW(dlg, kIconId, STM_SETICON,
-                                    reinterpret_cast<WPARAM>(LoadIconW(nullptr, design->icon)), 0);
-            Layout(dlg, *design);
-            SetFocus(GetDlgItem(dlg, design->buttons.front().id));
-            return FALSE;  // the focus is set
-        }
-        case WM_COMMAND:
-            // Esc and the close button come as IDCANCEL.
-            if (HIWORD(wp) == BN_CLICKED && (LOWORD(wp) == IDOK || LOWORD(wp) == IDCANCEL)) {
-                EndDialog(dlg, LOWORD(wp));
-                return TRUE;
-            }
-            break;
-    }
-    return FALSE;
-}
 
 // A box takes only a press whose key-down it received, and answers as the key is
 // released, as Windows' push buttons click on Space's release: the repeats and the
 // release of a key held since before the box appeared answer nothing, wherever that
 // key was pressed. Enter and Esc, which the dialog manager takes at their key-down,
 // are moved to their release here; Space goes on to the focused button, which clicks
-// on its release, only for a press of the box's own.
+// on its release, only for a press of the box's own. A box within a box has a filter
+// of its own; one hook serves them all, and the innermost filter decides.
 class KeysOnRelease {
 public:
     KeysOnRelease() : previous_(current_) {
         current_ = this;
-        hook_ = SetWindowsHookExW(WH_MSGFILTER, Proc, nullptr, GetCurrentThreadId());
+        if (!previous_) hook_ = SetWindowsHookExW(WH_MSGFILTER, Proc, nullptr, GetCurrentThreadId());
     }
     ~KeysOnRelease() {
         if (hook_) UnhookWindowsHookEx(hook_);
@@ -168,6 +149,11 @@ public:
     }
     KeysOnRelease(const KeysOnRelease&) = delete;
     KeysOnRelease& operator=(const KeysOnRelease&) = delete;
+
+    // The box lost the activation: the releases of its presses go elsewhere.
+    static void BoxDeactivated() {
+        if (current_) current_->presses_.ForgetAll();
+    }
 
 private:
     static LRESULT CALLBACK Proc(int code, WPARAM wp, LPARAM lp) {
@@ -178,22 +164,18 @@ private:
         const WPARAM key = m.wParam;  // WM_CHAR's '\r', ' ' and Esc are these keys' values too
         if (key != VK_RETURN && key != VK_ESCAPE && key != VK_SPACE) return false;
         const HWND box = GetAncestor(m.hwnd, GA_ROOT);
-        const auto pressed = std::find(pressed_.begin(), pressed_.end(), key);
         switch (m.message) {
             case WM_KEYDOWN:
-                // Bit 30: the key was down before this message, a repeat.
-                if (!(m.lParam & (1 << 30)) && pressed == pressed_.end()) {
-                    pressed_.push_back(key);
-                    return key != VK_SPACE;
-                }
-                return key != VK_SPACE || pressed == pressed_.end();
+                presses_.Down(key, m.lParam, box);
+                // Space goes on to the button for a press of the box's own, repeats too.
+                return key != VK_SPACE || !presses_.Pressed(key);
             case WM_CHAR: return true;
-            case WM_KEYUP:
-                if (pressed == pressed_.end()) return true;
-                pressed_.erase(pressed);
-                if (key == VK_SPACE) return false;
-                Answer(box, key);
+            case WM_KEYUP: {
+                const bool own = presses_.Up(key, box);
+                if (key == VK_SPACE) return !own;
+                if (own) Answer(box, key);
                 return true;
+            }
         }
         return false;
     }
@@ -213,9 +195,34 @@ private:
 
     static inline KeysOnRelease* current_ = nullptr;
     KeysOnRelease* previous_;
-    std::vector<WPARAM> pressed_;  // keys whose press this box received, until their release
+    OwnPresses presses_;
     HHOOK hook_ = nullptr;
 };
+
+INT_PTR CALLBACK BoxProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
+    switch (msg) {
+        case WM_INITDIALOG: {
+            const auto* design = reinterpret_cast<const BoxDesign*>(lp);
+            if (design->icon)
+                SendDlgItemMessageW(dlg, kIconId, STM_SETICON,
+                                    reinterpret_cast<WPARAM>(LoadIconW(nullptr, design->icon)), 0);
+            Layout(dlg, *design);
+            SetFocus(GetDlgItem(dlg, design->buttons.front().id));
+            return FALSE;  // the focus is set
+        }
+        case WM_ACTIVATE:
+            if (LOWORD(wp) == WA_INACTIVE) KeysOnRelease::BoxDeactivated();
+            break;
+        case WM_COMMAND:
+            // Esc and the close button come as IDCANCEL.
+            if (HIWORD(wp) == BN_CLICKED && (LOWORD(wp) == IDOK || LOWORD(wp) == IDCANCEL)) {
+                EndDialog(dlg, LOWORD(wp));
+                return TRUE;
+            }
+            break;
+    }
+    return FALSE;
+}
 
 int RunBox(const BoxDesign& design, HWND owner) {
     const bool hasCancel =

@@ -69,18 +69,15 @@ bool Form::TakeEnter(const MSG& msg) {
     const bool onButton = focus && GetParent(focus) == hwnd_ && IsPushButton(focus);
     switch (msg.message) {
         case WM_KEYDOWN:
-            // Bit 30: the key was down before this message, a repeat.
-            if (!(msg.lParam & (1 << 30))) enterPressedOn_ = onButton ? focus : nullptr;
+            presses_.Down(VK_RETURN, msg.lParam, onButton ? focus : nullptr);
             return onButton;
         case WM_CHAR: return onButton;
-        case WM_KEYUP: {
-            // Whatever has the focus now, the press is over.
-            const HWND pressedOn = std::exchange(enterPressedOn_, nullptr);
-            if (onButton && pressedOn == focus)
+        case WM_KEYUP:
+            // A press on this very button; whatever has the focus now, the press is over.
+            if (presses_.Up(VK_RETURN, focus) && onButton)
                 SendMessageW(hwnd_, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(focus), BN_CLICKED),
                              reinterpret_cast<LPARAM>(focus));
             return onButton;
-        }
     }
     return false;
 }
@@ -206,7 +203,7 @@ LRESULT Form::Handle(UINT msg, WPARAM wp, LPARAM lp) {
             if (LOWORD(wp) == WA_INACTIVE) {
                 HWND focus = GetFocus();
                 if (focus && IsChild(hwnd_, focus)) lastFocus_ = focus;
-                enterPressedOn_ = nullptr;  // its release goes elsewhere
+                presses_.ForgetAll();  // their releases go elsewhere
             } else {
                 HWND target = lastFocus_ && IsWindow(lastFocus_) && IsWindowEnabled(lastFocus_)
                                   ? CheckedOfGroup(hwnd_, lastFocus_)

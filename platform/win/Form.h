@@ -12,6 +12,7 @@
 #include "platform/win/Container.h"
 #include "platform/win/Control.h"
 #include "platform/win/GdiObject.h"
+#include "platform/win/OwnPresses.h"
 
 namespace plat {
 
@@ -121,7 +122,7 @@ private:
     UniqueIcon smallIcon_, bigIcon_;
     std::vector<std::unique_ptr<Control>> owned_;  // released last to first
     HWND lastFocus_ = nullptr;
-    HWND enterPressedOn_ = nullptr;  // the button that received Enter's press, until its release
+    OwnPresses presses_;  // Enter's press, and the button it was on
 };
 
 }  // namespace plat
