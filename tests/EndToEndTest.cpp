@@ -304,6 +304,18 @@ protected:
                                                     "\r\n");
     }
     HWND RunButton(Varnel& app) { return ChildWithText(app.main, L"Дублировать строки"); }
+    // `count` files in the data folder, named by `format` (printf, with their number),
+    // each holding `text` of its number.
+    std::vector<std::wstring> ManyFiles(const wchar_t* format, int count, const std::function<std::string(int)>& text) {
+        std::vector<std::wstring> names;
+        for (int i = 0; i < count; ++i) {
+            wchar_t name[32];
+            std::swprintf(name, 32, format, i);
+            names.push_back(name);
+            test::WriteBytes(data + name, text(i));
+        }
+        return names;
+    }
     std::wstring program, data, exe;
 };
 
@@ -635,13 +647,7 @@ TEST_F(EndToEndTest, ALongRunCanBeWatchedAndStopped) {
 // is done and no longer selected, every file after it untouched and still selected.
 TEST_F(EndToEndTest, ALongBatchCanBeWatchedAndStopped) {
     constexpr int kFiles = 400;
-    std::vector<std::wstring> names;
-    for (int i = 0; i < kFiles; ++i) {
-        wchar_t name[32];
-        std::swprintf(name, 32, L"m%03d.msg", i);
-        names.push_back(name);
-        test::WriteBytes(data + name, kText);
-    }
+    const std::vector<std::wstring> names = ManyFiles(L"m%03d.msg", kFiles, [](int) { return kText; });
     Settings("1\r\n1\r\n1\r\n1\r\n0\r\n");  // in place, no question
     Varnel app(exe, data);
     ASSERT_NE(app.main, nullptr);
@@ -699,13 +705,8 @@ TEST_F(EndToEndTest, ALongBatchCanBeWatchedAndStopped) {
 TEST_F(EndToEndTest, KilledDuringARunNothingIsLost) {
     // Enough that the run is still going when its window shows its third file.
     constexpr int kFiles = 1500;
-    std::vector<std::wstring> names;
-    for (int i = 0; i < kFiles; ++i) {
-        wchar_t name[32];
-        std::swprintf(name, 32, L"k%04d.msg", i);
-        names.push_back(name);
-        test::WriteBytes(data + name, kText + std::to_string(i) + "\r\n");
-    }
+    const std::vector<std::wstring> names =
+        ManyFiles(L"k%04d.msg", kFiles, [](int i) { return kText + std::to_string(i) + "\r\n"; });
     Settings("1\r\n1\r\n1\r\n1\r\n0\r\n");  // in place, no question
     Varnel app(exe, data);
     ASSERT_NE(app.main, nullptr);
