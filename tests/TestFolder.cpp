@@ -15,8 +15,12 @@ void FolderTest::SetUp() {
     static std::atomic<int> serial{0};
     wchar_t temp[MAX_PATH];
     GetTempPathW(MAX_PATH, temp);
+    // Wine gives a process id again once it is free: the moment makes the name one that
+    // no earlier test had (the session's Recycle Bin remembers where things were).
+    LARGE_INTEGER now;
+    QueryPerformanceCounter(&now);
     dir_ = std::wstring(temp) + L"vrnl-test-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
-           std::to_wstring(++serial) + L"\\";
+           std::to_wstring(++serial) + L"-" + std::to_wstring(now.QuadPart) + L"\\";
     RemoveTree(dir_);
     ASSERT_TRUE(CreateDirectoryW(dir_.c_str(), nullptr)) << GetLastError();
     wchar_t cur[MAX_PATH];
