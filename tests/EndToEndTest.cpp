@@ -106,10 +106,7 @@ public:
     // `arguments` go on its command line as they stand (quoted where they must be).
     Varnel(const std::wstring& exe, const std::wstring& folder, const std::wstring& arguments = {}) {
         std::wstring cmd = L"\"" + exe + L"\"" + (arguments.empty() ? L"" : L" " + arguments);
-        STARTUPINFOW si{};
-        si.cb = sizeof si;
-        if (!CreateProcessW(exe.c_str(), cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &si, &pi_))
-            throw std::runtime_error("cannot start " + test::Narrow(exe));
+        pi_ = test::StartProcess(exe, cmd, folder.c_str(), test::Narrow(exe));
         WaitForInputIdle(pi_.hProcess, 20000);
         // The main window, not a box of the same caption that may come with it.
         WaitFor([&] {

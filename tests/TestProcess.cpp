@@ -3,12 +3,31 @@
 #include <windows.h>
 
 #include <atomic>
+#include <cstdio>
 #include <stdexcept>
 #include <utility>
 
 #include "tests/TestFolder.h"
 
 namespace test {
+
+PROCESS_INFORMATION StartProcess(const std::wstring& application, std::wstring command, const wchar_t* dir,
+                                 const std::string& what) {
+    constexpr int kTries = 3;
+    for (int attempt = 1;; ++attempt) {
+        STARTUPINFOW si{};
+        si.cb = sizeof si;
+        PROCESS_INFORMATION pi{};
+        std::wstring line = command;  // CreateProcessW may write into it
+        if (CreateProcessW(application.empty() ? nullptr : application.c_str(), line.data(), nullptr, nullptr, FALSE,
+                           0, nullptr, dir, &si, &pi))
+            return pi;
+        const DWORD error = GetLastError();
+        const std::string said = "cannot start " + what + ": error " + std::to_string(error);
+        if (attempt == kTries) throw std::runtime_error(said + " (" + std::to_string(kTries) + " tries)");
+        std::fprintf(stderr, "%s; starting it again\n", said.c_str());
+    }
+}
 
 HeldFile::HeldFile(const std::wstring& path, unsigned long access, unsigned long share) {
     static std::atomic<int> serial{0};
@@ -19,12 +38,12 @@ HeldFile::HeldFile(const std::wstring& path, unsigned long access, unsigned long
     GetModuleFileNameW(nullptr, self, MAX_PATH);
     std::wstring cmd = L"\"" + std::wstring(self) + L"\" --hold-file \"" + path + L"\" " + std::to_wstring(access) +
                        L" " + std::to_wstring(share) + L" " + event;
-    STARTUPINFOW si{};
-    si.cb = sizeof si;
     PROCESS_INFORMATION pi{};
-    if (!CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
+    try {
+        pi = StartProcess({}, cmd, nullptr, "the helper process");
+    } catch (...) {
         CloseHandle(ready);
-        throw std::runtime_error("cannot start the helper process");
+        throw;
     }
     CloseHandle(pi.hThread);
     process_ = pi.hProcess;
@@ -56,11 +75,7 @@ unsigned long RunHelper(const std::wstring& name, const std::vector<std::wstring
     GetModuleFileNameW(nullptr, self, MAX_PATH);
     std::wstring cmd = L"\"" + std::wstring(self) + L"\" --helper " + name;
     for (const auto& a : args) cmd += L" \"" + a + L"\"";
-    STARTUPINFOW si{};
-    si.cb = sizeof si;
-    PROCESS_INFORMATION pi{};
-    if (!CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
-        throw std::runtime_error("cannot start the helper " + Narrow(name));
+    const PROCESS_INFORMATION pi = StartProcess({}, cmd, nullptr, "the helper " + Narrow(name));
     CloseHandle(pi.hThread);
     DWORD code = 0;
     const bool ended = WaitForSingleObject(pi.hProcess, 120000) == WAIT_OBJECT_0;

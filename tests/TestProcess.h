@@ -2,6 +2,8 @@
 // Other processes for the tests: one that holds a file open, and this test program
 // started again as a helper.
 
+#include <windows.h>
+
 #include <string>
 #include <vector>
 
@@ -32,6 +34,13 @@ struct HelperRegistration {
 // Starts this test program again as helper `name` with `args`; waits and returns its
 // exit code.
 unsigned long RunHelper(const std::wstring& name, const std::vector<std::wstring>& args);
+
+// CreateProcessW for the tests, with the program's own folder `dir` (none: this one's).
+// Wine has refused a start now and then on a busy machine (once in some thousands, the
+// program never ran); a refusal is said on stderr and the start made again, twice at
+// most. The last refusal throws, naming `what` and the error.
+PROCESS_INFORMATION StartProcess(const std::wstring& application, std::wstring command,
+                                 const wchar_t* dir, const std::string& what);
 
 // Called first by the test program's main: true when this process was started as a
 // helper (it then never returns).
