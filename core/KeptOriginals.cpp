@@ -2,6 +2,7 @@
 
 #include <cwchar>
 
+#include "core/TempFile.h"
 #include "platform/io/FileUtil.h"
 #include "platform/io/IoError.h"
 #include "platform/io/Names.h"
@@ -67,10 +68,8 @@ std::wstring KeptOriginals::TempName() {
     const std::wstring folder = Folder();
     const std::lock_guard lock(mutex_);
     std::wstring name;
-    do {
-        name = L"vrnl" + (temps_ == 0 ? std::wstring() : std::to_wstring(temps_)) + L".tmp";
-        ++temps_;
-    } while (!taken_.insert(plat::CaseKey(name)).second);
+    do name = TempFile::NameFor(temps_++);
+    while (!taken_.insert(plat::CaseKey(name)).second);
     return InFolder(folder, name);
 }
 

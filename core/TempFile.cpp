@@ -11,11 +11,15 @@ namespace {
 constexpr int kMaxCandidates = 1000;
 }
 
+std::wstring TempFile::NameFor(int n) {
+    return L"vrnl" + (n == 0 ? std::wstring() : std::to_wstring(n)) + L".tmp";
+}
+
 TempFile::TempFile(const std::wstring& dir, std::size_t bufferSize, plat::WriteMode mode)
     : TempFile(
           [&dir, i = 0]() mutable {
               const int n = i++;
-              return dir + L"vrnl" + (n == 0 ? std::wstring() : std::to_wstring(n)) + L".tmp";
+              return dir + NameFor(n);
           },
           bufferSize, mode) {}
 

@@ -16,6 +16,8 @@ public:
     // Raises EInOutError when none can be created.
     explicit TempFile(const std::wstring& dir, std::size_t bufferSize = plat::kTextBufferSize,
                       plat::WriteMode mode = plat::WriteMode::Direct);
+    // The n-th name a temporary file of ours tries: "vrnl.tmp", "vrnl1.tmp", ...
+    static std::wstring NameFor(int n);
     // The same under names that `nextName` gives, in a folder of ours: the first that can
     // be made.
     TempFile(const std::function<std::wstring()>& nextName, std::size_t bufferSize, plat::WriteMode mode);

@@ -353,17 +353,12 @@ NamedFiles SortNamed(const std::vector<std::wstring>& names) {
         else
             named.missing.push_back(name);
     }
-    // The folder of a file: everything up to its last backslash.
-    const auto folderOf = [](const std::wstring& file) {
-        const std::wstring dir = plat::ExtractFilePath(file);
-        return dir.size() > 3 ? dir.substr(0, dir.size() - 1) : dir;
-    };
     if (!files.empty())
-        named.folder = folderOf(files.front());
+        named.folder = plat::ParentOf(files.front());
     else if (!folders.empty())
         named.folder = folders.front();
     for (const std::wstring& file : files) {
-        if (plat::SameFileName(folderOf(file), named.folder))
+        if (plat::SameFileName(plat::ParentOf(file), named.folder))
             named.files.push_back(plat::ExtractFileName(file));
         else
             named.elsewhere.push_back(file);
@@ -402,14 +397,10 @@ bool TForm1::OpenNamed(const std::vector<std::wstring>& names) {
             return false;
         }
         // A file the mask would hide is shown all the same: with every file.
-        const std::vector<std::wstring> patterns = plat::SplitMask(FileListBox1->Mask());
-        for (const std::wstring& file : named.files) {
-            if (std::none_of(patterns.begin(), patterns.end(),
-                             [&](const std::wstring& p) { return plat::MatchesPattern(file, p); })) {
-                FilterComboBox1->ChooseMask(L"*.*");
-                break;
-            }
-        }
+        const std::wstring mask = FileListBox1->Mask();
+        if (std::any_of(named.files.begin(), named.files.end(),
+                        [&](const std::wstring& file) { return !plat::MatchesMask(file, mask); }))
+            FilterComboBox1->ChooseMask(L"*.*");
         for (const std::wstring& file : FileListBox1->SelectOnly(named.files))
             named.missing.push_back(plat::Join(named.folder, file));
     }

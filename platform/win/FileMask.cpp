@@ -45,4 +45,10 @@ std::vector<std::wstring> SplitMask(const std::wstring& mask) {
     return patterns;
 }
 
+bool MatchesMask(const std::wstring& name, const std::wstring& mask) {
+    for (const std::wstring& pattern : SplitMask(mask))
+        if (MatchesPattern(name, pattern)) return true;
+    return false;
+}
+
 }  // namespace plat

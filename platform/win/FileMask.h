@@ -11,5 +11,7 @@ namespace plat {
 bool MatchesPattern(const std::wstring& name, const std::wstring& pattern);
 // A mask is patterns separated by ";".
 std::vector<std::wstring> SplitMask(const std::wstring& mask);
+// Whether one of the mask's patterns matches the name.
+bool MatchesMask(const std::wstring& name, const std::wstring& mask);
 
 }  // namespace plat
