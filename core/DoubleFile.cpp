@@ -4,10 +4,11 @@
 
 #include "core/Options.h"
 #include "core/KeptOriginals.h"
-#include "core/TempFile.h"
+#include "core/TempNames.h"
 #include "platform/io/FileUtil.h"
 #include "platform/io/IoError.h"
 #include "platform/io/TextFile.h"
+#include "platform/io/Names.h"
 
 namespace vrnl {
 
@@ -153,7 +154,7 @@ void DoubleUnits(const std::wstring& name, plat::UniqueFile file, const MarkedKi
 // In place: the old attributes give way to archive alone; should the replace fail,
 // they are put back, so the source is left exactly as it was. The old text goes to
 // `keepAs` where there is one.
-void ReplaceSource(TempFile& tmp, const std::wstring& source, const std::wstring& keepAs) {
+void ReplaceSource(plat::TempFile& tmp, const std::wstring& source, const std::wstring& keepAs) {
     const std::uint32_t old = plat::FileGetAttr(source);
     // Most files are archive alone already: nothing to change then.
     const bool archiveAlone = old == FILE_ATTRIBUTE_ARCHIVE;
@@ -223,8 +224,8 @@ std::unique_ptr<DoubledText> ComposeDoubled(const std::wstring& FileName, const 
     if (control.keep && doubled->inPlace)
         doubled->tmp.emplace([keep = control.keep] { return keep->TempName(); }, buffers.output, mode);
     else
-        doubled->tmp.emplace(plat::ExtractFilePath(FileName), buffers.output, mode);
-    TempFile& tmp = *doubled->tmp;
+        doubled->tmp.emplace(TempNamesIn(plat::ExtractFilePath(FileName)), buffers.output, mode);
+    plat::TempFile& tmp = *doubled->tmp;
     tmp.Writer().Write(kind.mark);
     switch (kind.unit) {
         case 2:
@@ -242,7 +243,7 @@ std::unique_ptr<DoubledText> ComposeDoubled(const std::wstring& FileName, const 
 void PutInPlace(DoubledText& doubled, const DoublingControl& control) {
     // The last moment a stop leaves the file as it was.
     ThrowIfCancelled(control);
-    TempFile& tmp = *doubled.tmp;
+    plat::TempFile& tmp = *doubled.tmp;
     try {
         if (doubled.inPlace)
             return ReplaceSource(tmp, doubled.source, control.keep ? control.keep->PlaceFor(doubled.source) : L"");

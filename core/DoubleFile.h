@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "core/Options.h"
-#include "core/TempFile.h"
+#include "core/TempNames.h"
 #include "platform/io/TextFile.h"
 
 namespace vrnl {
@@ -77,7 +77,7 @@ struct DoubledText {
     std::wstring source;
     std::wstring target;  // the source itself, or its sibling
     bool inPlace = false;
-    std::optional<TempFile> tmp;
+    std::optional<plat::TempFile> tmp;
 };
 std::unique_ptr<DoubledText> ComposeDoubled(const std::wstring& FileName, const TOptions& options,
                                             const DoublingBuffers& buffers, const DoublingControl& control);

@@ -2,7 +2,7 @@
 
 #include <cwchar>
 
-#include "core/TempFile.h"
+#include "core/TempNames.h"
 #include "platform/io/FileUtil.h"
 #include "platform/io/IoError.h"
 #include "platform/io/Names.h"
@@ -68,7 +68,7 @@ std::wstring KeptOriginals::TempName() {
     const std::wstring folder = Folder();
     const std::lock_guard lock(mutex_);
     std::wstring name;
-    do name = TempFile::NameFor(temps_++);
+    do name = TempNameFor(temps_++);
     while (!taken_.insert(plat::CaseKey(name)).second);
     return InFolder(folder, name);
 }

@@ -5,7 +5,7 @@
 #include <shlobj.h>
 
 #include "core/Options.h"
-#include "core/TempFile.h"
+#include "core/TempNames.h"
 #include "platform/io/Encoding.h"
 #include "platform/io/FileUtil.h"
 #include "platform/io/IoError.h"
@@ -22,7 +22,7 @@ void WriteSettings(const std::wstring& path, const TOptions& values) {
     // The user's own folder for it is made when it is first needed.
     const std::wstring dir = plat::ExtractFilePath(path);
     if (!dir.empty() && !plat::DirectoryExists(dir)) CreateDirectoryW(dir.c_str(), nullptr);
-    TempFile tmp(dir);
+    plat::TempFile tmp(TempNamesIn(dir));
     plat::TextWriter& w = tmp.Writer();
     WriteFlag(w, values.SkipEmpty);
     WriteFlag(w, values.SkipHashed);
@@ -41,7 +41,7 @@ constexpr wchar_t kSettingsName[] = L"vrnl.dat";
 
 bool CanWriteIn(const std::wstring& dir) {
     try {
-        TempFile probe(plat::Join(dir, L""), 16);
+        plat::TempFile probe(TempNamesIn(plat::Join(dir, L"")), 16);
         return true;  // removed again as it goes
     } catch (const plat::Exception&) {
         return false;

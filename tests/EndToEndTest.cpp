@@ -21,6 +21,7 @@
 #include "tests/TestFolder.h"
 #include "tests/TestProcess.h"
 #include "tests/Trash.h"
+#include "platform/io/Names.h"
 
 namespace {
 

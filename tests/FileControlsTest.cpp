@@ -9,7 +9,7 @@
 #include "platform/win/DirectoryListBox.h"
 #include "platform/win/DriveComboBox.h"
 #include "platform/win/FileListBox.h"
-#include "platform/win/FileMask.h"
+#include "platform/io/FileMask.h"
 #include "platform/win/FilterComboBox.h"
 #include "platform/io/FileUtil.h"
 #include "platform/io/IoError.h"
@@ -148,7 +148,7 @@ TEST_F(FileControlsTest, DeselectingByNameTakesExactlyTheNamedEntries) {
     list.SetMask(L"*.txt");
     for (int i = 0; i < list.Count(); i += 2) list.SetSelected(i, true);
     const std::wstring first = list.ItemText(0), second = list.ItemText(1), third = list.ItemText(2);
-    list.Deselect({first, second, L"gone.txt", plat::Upper(third)});
+    list.Deselect({first, second, L"gone.txt", plat::CaseKey(third)});
     std::vector<int> selected;
     for (int i = 0; i < list.Count(); ++i)
         if (list.Selected(i)) selected.push_back(i);

@@ -11,7 +11,7 @@
 #include "platform/win/DirectoryListBox.h"
 #include "platform/win/DriveComboBox.h"
 #include "platform/win/FileListBox.h"
-#include "platform/win/FileMask.h"
+#include "platform/io/FileMask.h"
 #include "platform/win/FilterComboBox.h"
 #include "platform/io/FileUtil.h"
 #include "platform/win/Button.h"

@@ -9,7 +9,7 @@
 #include "platform/win/DirectoryListBox.h"
 #include "platform/win/DriveComboBox.h"
 #include "platform/win/FileListBox.h"
-#include "platform/win/FileMask.h"
+#include "platform/io/FileMask.h"
 #include "platform/win/FilterComboBox.h"
 #include "platform/win/Button.h"
 #include "platform/win/CheckBox.h"

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "platform/io/IoError.h"
+#include "platform/io/Names.h"
 
 namespace plat {
 
@@ -16,19 +17,6 @@ bool FileExists(const std::wstring& name) {
 bool DirectoryExists(const std::wstring& name) {
     DWORD a = GetFileAttributesW(name.c_str());
     return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY) != 0;
-}
-
-std::wstring ExtractFilePath(const std::wstring& name) {
-    size_t i = name.find_last_of(L"\\:");
-    return i == std::wstring::npos ? std::wstring() : name.substr(0, i + 1);
-}
-
-std::wstring ExtractFileName(const std::wstring& name) { return name.substr(ExtractFilePath(name).size()); }
-
-std::wstring ChangeFileExt(const std::wstring& name, const std::wstring& ext) {
-    size_t i = name.find_last_of(L".\\:");
-    if (i != std::wstring::npos && name[i] == L'.') return name.substr(0, i) + ext;
-    return name + ext;
 }
 
 bool DeleteFileQuiet(const std::wstring& name) { return DeleteFileW(name.c_str()) != 0; }
@@ -150,8 +138,6 @@ void ReplaceFileKeepingIdentity(const std::wstring& replacement, const std::wstr
     }
 }
 
-bool IsVerbatimName(const std::wstring& name) { return name.starts_with(L"\\\\?\\"); }
-
 std::wstring FullPathName(const std::wstring& name) {
     // The system would trim a trailing dot off the name, and so name another file.
     if (IsVerbatimName(name)) return name;
@@ -168,6 +154,17 @@ bool SameFileName(const std::wstring& a, const std::wstring& b) {
     const std::wstring fa = FullPathName(a), fb = FullPathName(b);
     return CompareStringOrdinal(fa.c_str(), static_cast<int>(fa.size()), fb.c_str(), static_cast<int>(fb.size()),
                                 TRUE) == CSTR_EQUAL;
+}
+
+std::wstring FullDirectory(const std::wstring& dir) {
+    std::wstring full = FullPathName(dir);
+    if (full.size() > 3 && full.back() == L'\\') full.pop_back();
+    return full;
+}
+
+std::wstring JoinExact(const std::wstring& dir, const std::wstring& name) {
+    if (name.empty() || (name.back() != L'.' && name.back() != L' ')) return Join(dir, name);
+    return Verbatim(Join(FullDirectory(dir.empty() ? L"." : dir), name));
 }
 
 std::wstring GetCurrentDir() {

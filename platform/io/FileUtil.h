@@ -13,15 +13,6 @@ bool FileExists(const std::wstring& name);
 std::uint64_t FileSizeOf(const std::wstring& name);
 bool DirectoryExists(const std::wstring& name);
 
-// Everything up to and including the last '\' or ':' ("" when there is none).
-std::wstring ExtractFilePath(const std::wstring& name);
-// What follows it: the name without its folder.
-std::wstring ExtractFileName(const std::wstring& name);
-
-// The last '.', '\' or ':' decides: a '.' and all after it is replaced by `ext`
-// (which carries its own dot); otherwise `ext` is appended.
-std::wstring ChangeFileExt(const std::wstring& name, const std::wstring& ext);
-
 // Unchecked by design: the result says whether it worked, nothing is raised.
 bool DeleteFileQuiet(const std::wstring& name);
 // The same for a file of ours whose content is given up: emptied first, then removed.
@@ -64,7 +55,13 @@ ReplaceRetryPause SetReplaceRetryPause(ReplaceRetryPause pause);
 // The full path the system makes of a name (trailing dots and spaces dropped). A name
 // given through "\\?\" is the very name: it stays as it is.
 std::wstring FullPathName(const std::wstring& name);
-bool IsVerbatimName(const std::wstring& name);
+
+// "C:\A\B\" and "C:\A\B" name the same directory; only a root keeps its backslash.
+std::wstring FullDirectory(const std::wstring& dir);
+// The same for a name as a directory lists it: one that the system would trim (ending
+// in a dot or a space, as Linux tools and shares make them) is given through "\\?\",
+// in full, so that it names that very file and not the one without the dot.
+std::wstring JoinExact(const std::wstring& dir, const std::wstring& name);
 
 // Whether two names name the same file: their full paths compared as Windows compares
 // names (ordinal, without case).

@@ -2,7 +2,6 @@
 
 #include <windows.h>
 
-#include "platform/io/FileUtil.h"
 
 namespace plat {
 
@@ -20,25 +19,28 @@ bool LessNoCase(const std::wstring& a, const std::wstring& b) {
 }
 
 wchar_t UpperChar(wchar_t c) {
-    wchar_t s[2] = {c, 0};
-    CharUpperBuffW(s, 1);
-    return s[0];
-}
-
-std::wstring Upper(std::wstring s) {
-    if (!s.empty()) CharUpperBuffW(s.data(), static_cast<DWORD>(s.size()));
-    return s;
-}
-
-std::wstring FullDirectory(const std::wstring& dir) {
-    std::wstring full = FullPathName(dir);
-    if (full.size() > 3 && full.back() == L'\\') full.pop_back();
-    return full;
+    const std::wstring key = CaseKey(std::wstring(1, c));
+    return key.size() == 1 ? key[0] : c;
 }
 
 std::wstring Join(const std::wstring& dir, const std::wstring& name) {
     return dir.empty() || dir.back() == L'\\' ? dir + name : dir + L"\\" + name;
 }
+
+std::wstring ExtractFilePath(const std::wstring& name) {
+    size_t i = name.find_last_of(L"\\:");
+    return i == std::wstring::npos ? std::wstring() : name.substr(0, i + 1);
+}
+
+std::wstring ExtractFileName(const std::wstring& name) { return name.substr(ExtractFilePath(name).size()); }
+
+std::wstring ChangeFileExt(const std::wstring& name, const std::wstring& ext) {
+    size_t i = name.find_last_of(L".\\:");
+    if (i != std::wstring::npos && name[i] == L'.') return name.substr(0, i) + ext;
+    return name + ext;
+}
+
+bool IsVerbatimName(const std::wstring& name) { return name.starts_with(L"\\\\?\\"); }
 
 std::wstring Verbatim(const std::wstring& full) {
     if (IsVerbatimName(full)) return full;
@@ -53,11 +55,6 @@ std::wstring Plain(const std::wstring& path) {
     if (path.starts_with(L"\\\\?\\UNC\\")) return L"\\\\" + path.substr(8);
     if (IsVerbatimName(path)) return path.substr(4);
     return path;
-}
-
-std::wstring JoinExact(const std::wstring& dir, const std::wstring& name) {
-    if (name.empty() || (name.back() != L'.' && name.back() != L' ')) return Join(dir, name);
-    return Verbatim(Join(FullDirectory(dir.empty() ? L"." : dir), name));
 }
 
 std::wstring ParentOf(const std::wstring& dir) {

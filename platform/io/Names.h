@@ -12,17 +12,22 @@ namespace plat {
 std::wstring CaseKey(const std::wstring& name);
 // Ordinal comparison without regard to case.
 bool LessNoCase(const std::wstring& a, const std::wstring& b);
+// One character by the same rule.
 wchar_t UpperChar(wchar_t c);
-std::wstring Upper(std::wstring s);
 
-// "C:\A\B\" and "C:\A\B" name the same directory; only a root keeps its backslash.
-std::wstring FullDirectory(const std::wstring& dir);
 // `name` in `dir`: one backslash between them, none added to "" or to a root.
 std::wstring Join(const std::wstring& dir, const std::wstring& name);
-// The same for a name as a directory lists it: one that the system would trim (ending
-// in a dot or a space, as Linux tools and shares make them) is given through "\\?\",
-// in full, so that it names that very file and not the one without the dot.
-std::wstring JoinExact(const std::wstring& dir, const std::wstring& name);
+// Everything up to and including the last '\' or ':' ("" when there is none).
+std::wstring ExtractFilePath(const std::wstring& name);
+// What follows it: the name without its folder.
+std::wstring ExtractFileName(const std::wstring& name);
+
+// The last '.', '\' or ':' decides: a '.' and all after it is replaced by `ext`
+// (which carries its own dot); otherwise `ext` is appended.
+std::wstring ChangeFileExt(const std::wstring& name, const std::wstring& ext);
+
+// Whether the name is given through "\\?\" (the very name, no length limit).
+bool IsVerbatimName(const std::wstring& name);
 // A full path in the form that names it exactly and has no length limit ("\\?\").
 std::wstring Verbatim(const std::wstring& full);
 // The same only where the path is too long for some call to take as it is (making a

@@ -3,6 +3,7 @@
 #include <shellapi.h>
 
 #include "platform/io/FileUtil.h"
+#include "platform/io/Names.h"
 
 namespace plat {
 

@@ -62,7 +62,7 @@ void DirectoryListBox::Reload() {
     std::reverse(chain.begin(), chain.end());
     for (size_t i = 0; i < chain.size(); ++i) {
         const std::wstring& path = chain[i];
-        std::wstring name = i == 0 ? Upper(path) : path.substr(path.find_last_of(L'\\') + 1);
+        std::wstring name = i == 0 ? CaseKey(path) : path.substr(path.find_last_of(L'\\') + 1);
         entries_.push_back({name, path, static_cast<int>(i), true});
     }
     const int current = static_cast<int>(entries_.size()) - 1;

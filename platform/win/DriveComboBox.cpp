@@ -44,7 +44,7 @@ void DriveComboBox::Fill() {
             wchar_t label[MAX_PATH + 1] = L"";
             if (GetVolumeInformationW(root.c_str(), label, MAX_PATH + 1, nullptr, nullptr, nullptr, nullptr, 0) &&
                 label[0])
-                text += L" [" + Upper(label) + L"]";
+                text += L" [" + CaseKey(label) + L"]";
         } else if (kind == DRIVE_REMOVABLE) {
             text += L" (REMOVABLE)";
         } else if (kind == DRIVE_CDROM) {

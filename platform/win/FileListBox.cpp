@@ -8,7 +8,7 @@
 #include "platform/io/UniqueHandle.h"
 #include "platform/io/Names.h"
 #include "platform/win/BrowserPaths.h"
-#include "platform/win/FileMask.h"
+#include "platform/io/FileMask.h"
 
 namespace plat {
 

@@ -1,19 +1,21 @@
-#include "platform/win/FileMask.h"
+#include "platform/io/FileMask.h"
 
 #include "platform/io/Names.h"
 
 namespace plat {
 
-bool MatchesPattern(const std::wstring& name, const std::wstring& pattern) {
-    if (pattern == L"*.*" || pattern == L"*") return true;
+namespace {
+
+// Both already in capitals (CaseKey): Windows matches names without case, by the same
+// table whatever the user's language.
+bool MatchesUpper(const std::wstring& name, const std::wstring& pattern) {
     // A pattern ending in "." stands for names without an extension ("*." finds "noext").
     if (pattern.size() > 1 && pattern.back() == L'.')
-        return name.find(L'.') == std::wstring::npos && MatchesPattern(name, pattern.substr(0, pattern.size() - 1));
+        return name.find(L'.') == std::wstring::npos && MatchesUpper(name, pattern.substr(0, pattern.size() - 1));
     // Classic wildcard matching with one point to come back to after a "*".
     size_t n = 0, p = 0, starP = std::wstring::npos, starN = 0;
-    auto same = [](wchar_t a, wchar_t b) { return UpperChar(a) == UpperChar(b); };
     while (n < name.size()) {
-        if (p < pattern.size() && (pattern[p] == L'?' || same(pattern[p], name[n]))) {
+        if (p < pattern.size() && (pattern[p] == L'?' || pattern[p] == name[n])) {
             ++n;
             ++p;
         } else if (p < pattern.size() && pattern[p] == L'*') {
@@ -28,6 +30,13 @@ bool MatchesPattern(const std::wstring& name, const std::wstring& pattern) {
     }
     while (p < pattern.size() && pattern[p] == L'*') ++p;
     return p == pattern.size();
+}
+
+}  // namespace
+
+bool MatchesPattern(const std::wstring& name, const std::wstring& pattern) {
+    if (pattern == L"*.*" || pattern == L"*") return true;
+    return MatchesUpper(CaseKey(name), CaseKey(pattern));
 }
 
 std::vector<std::wstring> SplitMask(const std::wstring& mask) {

@@ -1,5 +1,5 @@
 #pragma once
-// Our temporary file: created exclusively, so it never overwrites a file of the user's,
+// A temporary file: created exclusively, so it never overwrites a file that is there,
 // and removed again unless it was put in place.
 
 #include <functional>
@@ -7,26 +7,21 @@
 
 #include "platform/io/TextFile.h"
 
-namespace vrnl {
+namespace plat {
 
 class TempFile {
 public:
-    // Creates "vrnl.tmp" in `dir` (a directory part with its trailing separator, or ""
-    // for the current directory); when that name is taken, "vrnl1.tmp", "vrnl2.tmp", ...
-    // Raises EInOutError when none can be created.
-    explicit TempFile(const std::wstring& dir, std::size_t bufferSize = plat::kTextBufferSize,
-                      plat::WriteMode mode = plat::WriteMode::Direct);
-    // The n-th name a temporary file of ours tries: "vrnl.tmp", "vrnl1.tmp", ...
-    static std::wstring NameFor(int n);
-    // The same under names that `nextName` gives, in a folder of ours: the first that can
-    // be made.
-    TempFile(const std::function<std::wstring()>& nextName, std::size_t bufferSize, plat::WriteMode mode);
+    using NameSource = std::function<std::wstring()>;
+    // Created under the first name `nextName` gives that no file or folder has (of a
+    // thousand at most). Raises EInOutError when none can be created.
+    explicit TempFile(NameSource nextName, std::size_t bufferSize = kTextBufferSize,
+                      WriteMode mode = WriteMode::Direct);
     TempFile(const TempFile&) = delete;
     TempFile& operator=(const TempFile&) = delete;
     // Closes the file and removes it, unless it was moved into place.
     ~TempFile();
 
-    plat::TextWriter& Writer() { return writer_; }
+    TextWriter& Writer() { return writer_; }
     const std::wstring& Name() const { return name_; }
 
     // Writes out, flushes to the disk and closes: the content is then safe to put in place.
@@ -39,7 +34,8 @@ public:
     // Replaces `target` with the finished file in one step (see ReplaceFileAtomic).
     void MoveTo(const std::wstring& target);
     // Puts the finished file in place of `source` as a safe save does, the file keeping
-    // what is its own (see ReplaceFileKeepingIdentity); the old text is given up.
+    // what is its own (see ReplaceFileKeepingIdentity); the old text is given up (it goes
+    // for a moment to a second name from the same source).
     void ReplaceInPlace(const std::wstring& source);
     // The same, the old text going to `keepAs` (a name on the same volume) as the
     // replace's backup, where it stays.
@@ -49,10 +45,11 @@ public:
     bool MoveToNew(const std::wstring& target);
 
 private:
-    plat::TextWriter writer_;
+    NameSource nextName_;
+    TextWriter writer_;
     std::wstring name_;
     bool placed_ = false;
     bool kept_ = false;
 };
 
-}  // namespace vrnl
+}  // namespace plat

@@ -1,48 +1,37 @@
-#include "core/TempFile.h"
+#include "platform/io/TempFile.h"
 
 #include <windows.h>
 
 #include "platform/io/FileUtil.h"
 #include "platform/io/IoError.h"
+#include "platform/io/Names.h"
 
-namespace vrnl {
+namespace plat {
 
 namespace {
 constexpr int kMaxCandidates = 1000;
 }
 
-std::wstring TempFile::NameFor(int n) {
-    return L"vrnl" + (n == 0 ? std::wstring() : std::to_wstring(n)) + L".tmp";
-}
-
-TempFile::TempFile(const std::wstring& dir, std::size_t bufferSize, plat::WriteMode mode)
-    : TempFile(
-          [&dir, i = 0]() mutable {
-              const int n = i++;
-              return dir + NameFor(n);
-          },
-          bufferSize, mode) {}
-
-TempFile::TempFile(const std::function<std::wstring()>& nextName, std::size_t bufferSize, plat::WriteMode mode)
-    : writer_(plat::IoChecking::Checked, bufferSize, mode) {
+TempFile::TempFile(NameSource nextName, std::size_t bufferSize, WriteMode mode)
+    : nextName_(std::move(nextName)), writer_(IoChecking::Checked, bufferSize, mode) {
     for (int i = 0; i < kMaxCandidates; ++i) {
-        std::wstring candidate = nextName();
+        std::wstring candidate = nextName_();
         try {
             if (writer_.CreateNew(candidate)) {
                 name_ = std::move(candidate);
                 return;
             }
-        } catch (const plat::EInOutError&) {
+        } catch (const EInOutError&) {
             // A folder of that name refuses differently from a file; it is taken all the same.
-            if (plat::FileGetAttr(candidate) == INVALID_FILE_ATTRIBUTES) throw;
+            if (FileGetAttr(candidate) == INVALID_FILE_ATTRIBUTES) throw;
         }
     }
-    throw plat::EInOutError(ERROR_FILE_EXISTS);
+    throw EInOutError(ERROR_FILE_EXISTS);
 }
 
 TempFile::~TempFile() {
     writer_.Abandon();
-    if (!placed_ && !name_.empty()) plat::DeleteFileEmptied(name_);
+    if (!placed_ && !name_.empty()) DeleteFileEmptied(name_);
 }
 
 void TempFile::Close() { writer_.Close(); }
@@ -53,7 +42,7 @@ void TempFile::Finish() {
 }
 
 void TempFile::MoveTo(const std::wstring& target) {
-    plat::ReplaceFileAtomic(name_, target);
+    ReplaceFileAtomic(name_, target);
     placed_ = true;
 }
 
@@ -62,18 +51,18 @@ bool TempFile::MoveToNew(const std::wstring& target) {
         placed_ = true;
         return true;
     }
-    const DWORD code = plat::LastErrorOr(ERROR_ACCESS_DENIED);
+    const DWORD code = LastErrorOr(ERROR_ACCESS_DENIED);
     if (code == ERROR_ALREADY_EXISTS || code == ERROR_FILE_EXISTS) return false;
-    throw plat::EInOutError(static_cast<int>(code));
+    throw EInOutError(static_cast<int>(code));
 }
 
 void TempFile::ReplaceKeeping(const std::wstring& target, const std::wstring& keepAs) {
     try {
-        plat::ReplaceFileKeepingIdentity(name_, target, keepAs);
+        ReplaceFileKeepingIdentity(name_, target, keepAs);
     } catch (...) {
         // The old text is under its name or at `keepAs`; should the name be empty, this
         // file holds the only copy of the new one: it stays (the error names both).
-        if (!plat::FileExists(target)) Keep();
+        if (!FileExists(target)) Keep();
         throw;
     }
     placed_ = true;
@@ -81,15 +70,15 @@ void TempFile::ReplaceKeeping(const std::wstring& target, const std::wstring& ke
 
 void TempFile::ReplaceInPlace(const std::wstring& source) {
     // A name of ours for the old file while it is replaced; it goes with this object.
-    TempFile backup(plat::ExtractFilePath(name_), 16);
+    TempFile backup(nextName_, 16);
     backup.Close();
     try {
-        plat::ReplaceFileKeepingIdentity(name_, source, backup.Name());
+        ReplaceFileKeepingIdentity(name_, source, backup.Name());
     } catch (...) {
         // Should the source be gone, or the old text have gone to the backup (the backup
         // is not the empty name it was made as), this file and the backup may hold the
         // only copies of the texts: both stay (the error names them).
-        if (!plat::FileExists(source) || plat::FileSizeOf(backup.Name()) != 0) {
+        if (!FileExists(source) || FileSizeOf(backup.Name()) != 0) {
             Keep();
             backup.Keep();
         }
@@ -98,4 +87,4 @@ void TempFile::ReplaceInPlace(const std::wstring& source) {
     placed_ = true;
 }
 
-}  // namespace vrnl
+}  // namespace plat
