@@ -40,7 +40,7 @@
 #include "platform/win/MainMenu.h"
 #include "platform/win/RadioButton.h"
 #include "platform/io/FileUtil.h"
-#include "platform/io/TextFile.h"
+#include "platform/io/TextReader.h"
 
 namespace {
 

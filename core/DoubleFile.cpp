@@ -7,7 +7,8 @@
 #include "core/TempNames.h"
 #include "platform/io/FileUtil.h"
 #include "platform/io/IoError.h"
-#include "platform/io/TextFile.h"
+#include "platform/io/TextReader.h"
+#include "platform/io/TextWriter.h"
 #include "platform/io/Names.h"
 
 namespace vrnl {

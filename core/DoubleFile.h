@@ -12,7 +12,7 @@
 
 #include "core/Options.h"
 #include "core/TempNames.h"
-#include "platform/io/TextFile.h"
+#include "platform/io/TextReader.h"
 
 namespace vrnl {
 

@@ -10,7 +10,8 @@
 #include "platform/io/FileUtil.h"
 #include "platform/io/IoError.h"
 #include "platform/io/Names.h"
-#include "platform/io/TextFile.h"
+#include "platform/io/TextReader.h"
+#include "platform/io/TextWriter.h"
 
 namespace vrnl {
 

@@ -6,7 +6,7 @@
 #include "core/Options.h"
 #include "platform/io/FileUtil.h"
 #include "platform/io/IoError.h"
-#include "platform/io/TextFile.h"
+#include "platform/io/TextReader.h"
 #include "tests/IoErrorCheck.h"
 #include "tests/Reference.h"
 #include "tests/TestFolder.h"

@@ -5,7 +5,7 @@
 #include <random>
 
 #include "platform/io/IoError.h"
-#include "platform/io/TextFile.h"
+#include "platform/io/TextReader.h"
 #include "tests/IoErrorCheck.h"
 #include "tests/Reference.h"
 #include "tests/TestFolder.h"

@@ -3,7 +3,8 @@
 #include <windows.h>
 
 #include "platform/io/IoError.h"
-#include "platform/io/TextFile.h"
+#include "platform/io/TextReader.h"
+#include "platform/io/TextWriter.h"
 #include "tests/IoErrorCheck.h"
 #include "tests/TestFolder.h"
 

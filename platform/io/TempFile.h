@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/io/TextFile.h"
+#include "platform/io/TextWriter.h"
 
 namespace plat {
 
