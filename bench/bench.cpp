@@ -22,10 +22,9 @@
 #include <string>
 #include <vector>
 
-#include "core/BatchRun.h"
-#include "core/DoubleFile.h"
-#include "core/KeptOriginals.h"
 #include "core/Options.h"
+#include "core/RunJob.h"
+#include "core/RunPlan.h"
 #include "platform/win/Application.h"
 #include "platform/win/DirectoryListBox.h"
 #include "platform/win/DriveComboBox.h"
@@ -41,6 +40,7 @@
 #include "platform/win/RadioButton.h"
 #include "platform/io/FileUtil.h"
 #include "platform/io/TextReader.h"
+#include "tests/RunAndWait.h"
 
 namespace {
 
@@ -142,30 +142,20 @@ void EmptyTrash() {
     }
 }
 
-SYSTEMTIME LocalNow() {
-    SYSTEMTIME t;
-    GetLocalTime(&t);
-    return t;
-}
-
-// One file in place as a run does it: the old text kept in the run's folder, which goes
-// to the Recycle Bin at the end. Its time, put away included.
-double InPlaceRun(const std::wstring& name) {
-    vrnl::RunSnapshot run;
-    run.indices = {0};
-    run.entries = {name};
-    run.names = {name};
-    run.sizes = {plat::FileSizeOf(name)};
-    run.options = vrnl::Options;
-    run.options.ToSource = 1;
-    vrnl::RunObserver quiet;
+// One file as the run button runs it, with the Options: planned, run on the run's
+// thread, waited for, and what it kept (the old text in place, in the run's folder) put
+// away to the Recycle Bin. Its time, put away included.
+double RunOne(const std::wstring& name) {
     const double t0 = Now();
-    vrnl::KeptOriginals kept(L"", LocalNow());
-    vrnl::RunFiles(run, quiet, kept);
-    vrnl::PutAwayKept(kept, nullptr);
+    test::RunAndWait(vrnl::PlanRun({{0, name, name}}, vrnl::Options));
     const double t = Now() - t0;
     EmptyTrash();
     return t;
+}
+
+double InPlaceRun(const std::wstring& name) {
+    vrnl::Options.ToSource = 1;
+    return RunOne(name);
 }
 
 class AllSelected : public vrnl::FileEntries {
@@ -221,16 +211,13 @@ void MeasureThroughput(const std::wstring& input, const std::wstring& sibling, c
         // write-back is not the transform's cost.
         Settle({L"inplace.txt", sibling.c_str(), L"floor.out"});
         inplace = std::min(inplace, InPlaceRun(L"inplace.txt"));
-        double t0 = 0;
 
         Settle({L"inplace.txt"});
         // A new sibling each time, as the floor writes a new file: what an old one of
         // its size costs to take away is not the transform's.
         DeleteFileW(sibling.c_str());
         vrnl::Options.ToSource = 0;
-        t0 = Now();
-        vrnl::DoubleFile(input);
-        toSibling = std::min(toSibling, Now() - t0);
+        toSibling = std::min(toSibling, RunOne(input));
 
         outputBytes = plat::FileSizeOf(sibling);
         Settle({sibling.c_str()});
@@ -258,43 +245,38 @@ void FreshCopy(const std::wstring& input) {
     CloseHandle(h);
 }
 
-// In place, as the window runs it: on a thread of its own, its news posted to this
-// thread and read here, beside the same run here, in turns. Best of five each.
+// In place, as the window runs it: the run's state read on a timer of this thread, as
+// the window's, until a tick finds it ended, beside the same run waited for, in turns.
+// Best of five each.
 void MeasureRunCost(const std::wstring& input) {
     vrnl::Options.ToSource = 1;
-    double plain = 1e9, job = 1e9;
-    const DWORD self = GetCurrentThreadId();
-    MSG msg;
-    PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE);  // this thread's queue, before the job posts to it
-    int news = 0;
+    double waited = 1e9, ticked = 1e9;
+    int ticks = 0;
     constexpr int kRounds = 5;
     for (int round = 0; round < kRounds; ++round) {
         FreshCopy(input);
-        plain = std::min(plain, InPlaceRun(L"inplace.txt"));
+        waited = std::min(waited, InPlaceRun(L"inplace.txt"));
 
         FreshCopy(input);
-        vrnl::RunSnapshot run;
-        run.indices = {0};
-        run.entries = {L"inplace.txt"};
-        run.names = {L"inplace.txt"};
-        run.sizes = {plat::FileSizeOf(L"inplace.txt")};
-        run.options = vrnl::Options;
         const double t0 = Now();
-        vrnl::BatchJob batch(run, [self] { PostThreadMessageW(self, WM_APP, 0, 0); });
+        vrnl::RunJob job(vrnl::PlanRun({{0, L"inplace.txt", L"inplace.txt"}}, vrnl::Options));
+        const UINT_PTR timer = SetTimer(nullptr, 0, vrnl::RunJob::kReadEveryMs, nullptr);
+        MSG msg;
         bool finished = false;
         while (!finished && GetMessageW(&msg, nullptr, 0, 0) > 0) {
-            if (msg.message != WM_APP) continue;
-            finished = batch.Read().finished;
-            ++news;
+            if (msg.message != WM_TIMER) continue;
+            finished = job.Read().finished;
+            ++ticks;
         }
-        batch.Wait();
-        vrnl::PutAwayKept(batch.Kept(), nullptr);
-        job = std::min(job, Now() - t0);
+        KillTimer(nullptr, timer);
+        job.Wait();
+        job.PutAwayKept(nullptr);
+        ticked = std::min(ticked, Now() - t0);
         EmptyTrash();
     }
-    Report("run_plain_s", plain);
-    Report("run_job_s", job);
-    Report("run_news", news / static_cast<double>(kRounds));
+    Report("run_plain_s", waited);
+    Report("run_job_s", ticked);
+    Report("run_news", ticks / static_cast<double>(kRounds));
     DeleteFileW(L"inplace.txt");
 }
 
@@ -348,7 +330,7 @@ void MeasureBatch(int count) {
     vrnl::Options.ConfirmRun = 0;
     t0 = Now();
     AllSelected all(names);
-    vrnl::RunBatch(all, [](const std::wstring&) { return true; }, [](int) {});
+    test::RunSelected(all, [](const std::wstring&) { return true; });
     Report(("batch_s_" + n).c_str(), Now() - t0);
     EmptyTrash();
     // What Wine pays for the safe replace a run puts each file in place with: the old
@@ -426,9 +408,8 @@ int LongLine(const std::wstring& dir) {
     }
     Report("long_floor_s", Now() - t0);
     DeleteFileW(L"floor.out");
-    t0 = Now();
-    vrnl::DoubleFile(L"long.txt");
-    Report("long_s", Now() - t0);
+    vrnl::Options.ToSource = 1;
+    Report("long_s", RunOne(L"long.txt"));
     Report("long_out_mb", static_cast<double>(plat::FileSizeOf(L"long.txt")) / 1e6);
     PROCESS_MEMORY_COUNTERS pmc{};
     pmc.cb = sizeof pmc;

@@ -149,8 +149,4 @@ void SaveSettingsChecked(const std::wstring& path, const std::wstring& currentDi
     Options = std::move(values);
 }
 
-void SaveSettingsChecked(const std::wstring& path, const std::wstring& currentDir) {
-    SaveSettingsChecked(path, currentDir, Options);
-}
-
 }  // namespace vrnl

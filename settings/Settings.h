@@ -44,8 +44,6 @@ void SaveSettings(const std::wstring& path, const std::wstring& currentDir);
 // become Options only once the file is in place. A failure raises EInOutError and
 // leaves Options as they were. Either way the file is replaced whole or not at all.
 void SaveSettingsChecked(const std::wstring& path, const std::wstring& currentDir, TOptions values);
-// The same for the options as they are.
-void SaveSettingsChecked(const std::wstring& path, const std::wstring& currentDir);
 
 // A settings text as bytes and back (ANSI, or the mark and UTF-8 where ANSI cannot
 // hold it). Decoding fails on a marked line that is not valid UTF-8.

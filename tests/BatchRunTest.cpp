@@ -1,4 +1,4 @@
-#include "core/BatchRun.h"
+#include "core/RunPlan.h"
 
 #include <windows.h>
 
@@ -7,6 +7,7 @@
 #include "platform/io/FileUtil.h"
 #include "platform/io/IoError.h"
 #include "tests/IoErrorCheck.h"
+#include "tests/RunAndWait.h"
 #include "tests/TestFolder.h"
 
 namespace {
@@ -38,7 +39,7 @@ private:
 };
 
 void RunOn(FakeList& list, const vrnl::ConfirmFn& confirm) {
-    vrnl::RunBatch(list, confirm, [&list](int i) { list.Deselect(i); });
+    test::RunSelected(list, confirm, [&list](int i) { list.Deselect(i); });
 }
 
 class BatchRunTest : public test::FolderTest {
@@ -156,15 +157,20 @@ TEST_F(BatchRunTest, TheStartNamesTheEntriesInTheirFolder) {
     CreateDirectoryW(L"sub", nullptr);
     test::WriteBytes(L"sub\\b.txt", "x\r\nx\r\n");
     FakeList list({{L"a.txt", false}, {L"b.txt", true}});
-    const std::optional<vrnl::RunSnapshot> run = vrnl::PrepareRun(list, Here() + L"\\sub", Answer(true));
-    ASSERT_TRUE(run);
+    const std::optional<vrnl::RunPlan> plan = vrnl::PrepareRun(list, Here() + L"\\sub", vrnl::Options, Answer(true));
+    ASSERT_TRUE(plan);
     EXPECT_EQ(questions, (std::vector<std::wstring>{L"Дублировать строки в выделенном файле ?"}));
-    EXPECT_EQ(run->indices, (std::vector<int>{1}));
-    EXPECT_EQ(run->entries, (std::vector<std::wstring>{L"b.txt"}));
-    EXPECT_EQ(run->names, (std::vector<std::wstring>{Here() + L"\\sub\\b.txt"}));
-    EXPECT_EQ(run->sizes, (std::vector<std::uint64_t>{6}));
-    EXPECT_EQ(run->folder, Here() + L"\\sub");
-    EXPECT_FALSE(vrnl::PrepareRun(list, Here() + L"\\sub", Answer(false))) << "Cancel";
+    ASSERT_EQ(plan->files.size(), 1u);
+    const vrnl::RunFile& b = plan->files[0];
+    EXPECT_EQ(b.index, 1);
+    EXPECT_EQ(b.entry, L"b.txt");
+    EXPECT_EQ(b.path, Here() + L"\\sub\\b.txt");
+    EXPECT_EQ(b.size, 6u);
+    EXPECT_EQ(b.target, b.path);
+    EXPECT_TRUE(b.rewritesSource);
+    EXPECT_EQ(b.keptName, L"b.txt");
+    EXPECT_EQ(plan->folder, Here() + L"\\sub");
+    EXPECT_FALSE(vrnl::PrepareRun(list, Here() + L"\\sub", vrnl::Options, Answer(false))) << "Cancel";
     EXPECT_EQ(test::ReadBytes(L"sub\\b.txt"), "x\r\nx\r\n");
 }
 

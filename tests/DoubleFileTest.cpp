@@ -9,11 +9,12 @@
 #include "platform/io/TextReader.h"
 #include "tests/IoErrorCheck.h"
 #include "tests/Reference.h"
+#include "tests/RunAndWait.h"
 #include "tests/TestFolder.h"
 #include "tests/TestProcess.h"
 
 using namespace std::string_literals;
-using vrnl::DoubleFile;
+using test::DoubleFile;
 using vrnl::Options;
 
 namespace {

@@ -4,14 +4,14 @@
 
 #include <windows.h>
 
-#include "core/BatchRun.h"
-#include "core/DoubleFile.h"
-#include "core/KeptOriginals.h"
+#include "core/KeptFolders.h"
+#include "core/RunPlan.h"
 #include "core/Options.h"
 #include "platform/io/FileUtil.h"
 #include "platform/io/IoError.h"
 #include "platform/io/Names.h"
 #include "tests/IoErrorCheck.h"
+#include "tests/RunAndWait.h"
 #include "tests/TestFolder.h"
 #include "tests/Trash.h"
 
@@ -42,7 +42,8 @@ protected:
     // Runs over `names` as the run button does, here and now; the folder where the old
     // texts stay, or "" when they went to the Recycle Bin.
     static std::wstring Run(std::vector<std::wstring> names) {
-        return vrnl::RunBatch(Entries(std::move(names)), [](const std::wstring&) { return true; }, [](int) {});
+        const auto end = test::RunSelected(Entries(std::move(names)), [](const std::wstring&) { return true; });
+        return end && !end->stay.empty() ? end->stay.front() : L"";
     }
     // The folders in the test's folder.
     std::vector<std::wstring> Folders() const {
@@ -83,15 +84,26 @@ TEST(KeepFolder, TheFolderIsNamedForTheMomentTheRunStarted) {
 TEST_F(KeepTest, ASecondRunInTheSameSecondAndNamesDifferingInCaseGetPlacesOfTheirOwn) {
     SYSTEMTIME t{};
     t.wYear = 2026, t.wMonth = 12, t.wDay = 17, t.wHour = 10, t.wMinute = 42, t.wSecond = 5;
-    vrnl::KeptOriginals first(Here(), t), second(Here(), t);
-    EXPECT_EQ(first.PlaceFor(L"a.txt"), Here() + L"\\Varnel \u2014 исходные файлы 2026-12-17 10.42.05\\a.txt");
-    EXPECT_EQ(second.PlaceFor(L"a.txt"), Here() + L"\\Varnel \u2014 исходные файлы 2026-12-17 10.42.05 (2)\\a.txt");
-    // A folder of a case-sensitive system can hold both.
-    EXPECT_EQ(first.PlaceFor(L"A.TXT"), first.MadeFolder() + L"\\A (2).TXT");
-    EXPECT_EQ(first.PlaceFor(L"noext"), first.MadeFolder() + L"\\noext");
-    EXPECT_EQ(first.PlaceFor(L"NoExt"), first.MadeFolder() + L"\\NoExt (2)");
-    vrnl::KeptOriginals unused(Here(), t);
-    EXPECT_FALSE(unused.Made()) << "made only when something is kept";
+    vrnl::KeptNames names;
+    // A folder of a case-sensitive system can hold both; the run's temporary files take
+    // their names in the folder.
+    const std::vector<std::pair<std::wstring, std::wstring>> given = {
+        {L"a.txt", L"a.txt"},      {L"A.TXT", L"A (2).TXT"},        {L"noext", L"noext"},
+        {L"NoExt", L"NoExt (2)"},  {L"vrnl.tmp", L"vrnl (2).tmp"},  {L"VRNL12.TMP", L"VRNL12 (2).TMP"},
+        {L"vrnl01.tmp", L"vrnl01.tmp"}, {L"vrnl.tmp.txt", L"vrnl.tmp.txt"}};
+    for (const auto& [file, place] : given) EXPECT_EQ(names.For(Here() + L"\\" + file), place) << test::Narrow(file);
+    EXPECT_EQ(names.For(Here() + L"\\sub\\a.txt"), L"a.txt") << "a folder of its own";
+    vrnl::KeptFolders first(t, names), second(t, names);
+    const std::wstring folder = Here() + L"\\Varnel \u2014 исходные файлы 2026-12-17 10.42.05";
+    EXPECT_EQ(first.PlaceIn(Here(), L"a.txt"), folder + L"\\a.txt");
+    EXPECT_EQ(second.PlaceIn(Dir(), L"a.txt"), folder + L" (2)\\a.txt") << "the same folder, named with its separator";
+    EXPECT_EQ(first.PlaceIn(Dir(), L"A (2).TXT"), folder + L"\\A (2).TXT");
+    vrnl::KeptFolders unused(t, names);
+    EXPECT_TRUE(unused.Made().empty()) << "made only when something is kept";
+    EXPECT_TRUE(unused.PutAway(nullptr).empty());
+    EXPECT_TRUE(first.PutAway(nullptr).empty()) << "empty, so gone";
+    EXPECT_TRUE(second.PutAway(nullptr).empty());
+    EXPECT_TRUE(Folders().empty());
 }
 
 TEST_F(KeepTest, InPlaceTheOldTextsGoToTheRecycleBinInTheRunsFolder) {
@@ -214,10 +226,18 @@ TEST_F(KeepTest, FilesInADeepFolderAreRewrittenAndKept) {
     SetCurrentDirectoryW(Dir().c_str());
 }
 
-// DoubleFile alone keeps its meaning: the old text is given up, nothing is made.
-TEST_F(KeepTest, DoubleFileAloneKeepsNothing) {
-    vrnl::DoubleFile(L"a.txt");
+// A run told to keep nothing (a tree under version control) gives the old texts up:
+// no folder is made, nothing goes to the Recycle Bin, and no temporary file stays.
+TEST_F(KeepTest, ARunThatKeepsNothingMakesNoFolder) {
+    test::WriteBytes(L"a.vnl", "my translation\r\n");
+    for (const int toSource : {1, 0}) {
+        vrnl::Options.ToSource = static_cast<vrnl::Flag>(toSource);
+        vrnl::RunPlan plan = vrnl::PlanRun({{0, L"a.txt", L"a.txt"}, {1, L"b.txt", L"b.txt"}}, vrnl::Options, false);
+        EXPECT_TRUE(test::RunAndWait(std::move(plan)).stay.empty());
+    }
     EXPECT_EQ(test::ReadBytes(L"a.txt"), kNew);
+    EXPECT_EQ(test::ReadBytes(L"a.vnl"), "#x\r\n" + kNew) << "a.txt doubled once more, written over a.vnl, its old text given up";
+    EXPECT_EQ(test::ListFiles(Dir()), (std::vector<std::wstring>{L"a.txt", L"a.vnl", L"b.txt", L"b.vnl", L"c.txt"}));
     EXPECT_TRUE(Folders().empty());
     EXPECT_TRUE(test::TrashedFrom(Here()).empty());
 }

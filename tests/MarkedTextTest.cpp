@@ -7,22 +7,22 @@
 #include <random>
 
 #include "core/DoubleFile.h"
+#include "core/MarkedText.h"
 #include "core/Options.h"
 #include "platform/io/IoError.h"
 #include "tests/IoErrorCheck.h"
 #include "tests/Reference.h"
+#include "tests/RunAndWait.h"
 #include "tests/TestFolder.h"
 #include "tests/TestProcess.h"
 
 using namespace std::string_literals;
-using vrnl::DoubleFile;
+using test::DoubleFile;
 using vrnl::Options;
-using vrnl::TextEncoding;
 
 namespace {
 
 struct Encoding {
-    TextEncoding encoding;
     const char* name;
     std::string mark;
     unsigned unit;  // bytes
@@ -30,11 +30,11 @@ struct Encoding {
 };
 
 const Encoding kEncodings[] = {
-    {TextEncoding::Utf8, "UTF-8", "\xEF\xBB\xBF", 1, false},
-    {TextEncoding::Utf16LE, "UTF-16 LE", "\xFF\xFE", 2, false},
-    {TextEncoding::Utf16BE, "UTF-16 BE", "\xFE\xFF", 2, true},
-    {TextEncoding::Utf32LE, "UTF-32 LE", "\xFF\xFE\0\0"s, 4, false},
-    {TextEncoding::Utf32BE, "UTF-32 BE", "\0\0\xFE\xFF"s, 4, true},
+    {"UTF-8", "\xEF\xBB\xBF", 1, false},
+    {"UTF-16 LE", "\xFF\xFE", 2, false},
+    {"UTF-16 BE", "\xFE\xFF", 2, true},
+    {"UTF-32 LE", "\xFF\xFE\0\0"s, 4, false},
+    {"UTF-32 BE", "\0\0\xFE\xFF"s, 4, true},
 };
 
 // The code units of the characters of `text` in `e`. Lone surrogate halves pass as they
@@ -81,7 +81,7 @@ std::string FileOf(const std::u32string& text, const Encoding& e) { return e.mar
 // A UTF-16 LE text that begins with U+0000 begins with FF FE 00 00: the mark of UTF-32 LE,
 // which is tested first. Such a file reads as UTF-32 LE, as the order of the marks says.
 bool ReadsAsAnotherEncoding(const std::u32string& units, const Encoding& e) {
-    return e.encoding == TextEncoding::Utf16LE && !units.empty() && units[0] == 0;
+    return std::string(e.name) == "UTF-16 LE" && !units.empty() && units[0] == 0;
 }
 
 // What the doubled file must hold: the mark once, then the reference's lines in units.
@@ -111,18 +111,33 @@ protected:
 };
 
 TEST(Marked, MarksAreTestedInTheirOrder) {
+    // The kind's name, its unit and byte order: "" for bytes.
     struct {
         std::string head;
-        TextEncoding expected;
+        std::wstring expected;
+        unsigned unit;
+        plat::ByteOrder order;
     } cases[] = {
-        {"\xFF\xFE\0\0"s, TextEncoding::Utf32LE}, {"\0\0\xFE\xFF"s, TextEncoding::Utf32BE},
-        {"\xEF\xBB\xBF", TextEncoding::Utf8},     {"\xFF\xFE\x41\0"s, TextEncoding::Utf16LE},
-        {"\xFF\xFE", TextEncoding::Utf16LE},      {"\xFE\xFF\0\x41"s, TextEncoding::Utf16BE},
-        {"\xEF\xBB", TextEncoding::Bytes},        {"\xFF", TextEncoding::Bytes},
-        {"\0\0\xFE", TextEncoding::Bytes},        {"", TextEncoding::Bytes},
-        {"#\xFF\xFE", TextEncoding::Bytes},       {"\xBB\xBF", TextEncoding::Bytes},
+        {"\xFF\xFE\0\0"s, L"UTF-32 LE", 4, plat::ByteOrder::Little},
+        {"\0\0\xFE\xFF"s, L"UTF-32 BE", 4, plat::ByteOrder::Big},
+        {"\xEF\xBB\xBF", L"UTF-8", 1, plat::ByteOrder::Little},
+        {"\xFF\xFE\x41\0"s, L"UTF-16 LE", 2, plat::ByteOrder::Little},
+        {"\xFF\xFE", L"UTF-16 LE", 2, plat::ByteOrder::Little},
+        {"\xFE\xFF\0\x41"s, L"UTF-16 BE", 2, plat::ByteOrder::Big},
+        {"\xEF\xBB", L"", 1, plat::ByteOrder::Little},
+        {"\xFF", L"", 1, plat::ByteOrder::Little},
+        {"\0\0\xFE", L"", 1, plat::ByteOrder::Little},
+        {"", L"", 1, plat::ByteOrder::Little},
+        {"#\xFF\xFE", L"", 1, plat::ByteOrder::Little},
+        {"\xBB\xBF", L"", 1, plat::ByteOrder::Little},
     };
-    for (const auto& c : cases) EXPECT_EQ(vrnl::MarkedEncoding(c.head), c.expected) << test::Printable(c.head);
+    for (const auto& c : cases) {
+        const vrnl::TextKind& kind = vrnl::KindOf(c.head);
+        EXPECT_EQ(kind.name, c.expected) << test::Printable(c.head);
+        EXPECT_EQ(kind.unit, c.unit) << test::Printable(c.head);
+        EXPECT_EQ(kind.order == plat::ByteOrder::Big, c.order == plat::ByteOrder::Big) << test::Printable(c.head);
+        EXPECT_TRUE(c.head.starts_with(kind.mark)) << test::Printable(c.head);
+    }
 }
 
 // Texts as characters, each written in every encoding.

@@ -13,6 +13,7 @@
 #include "settings/Settings.h"
 #include "tests/ProgramFixture.h"
 #include "tests/TestProcess.h"
+#include "ui/NamedFiles.h"
 #include "ui/Unit1.h"
 
 using vrnl::Form1;
@@ -92,7 +93,8 @@ TEST_F(NamedTest, TheCommandLineOpensTheFolderWithExactlyTheNamedFilesSelected) 
     EXPECT_EQ(Selected(), (std::vector<std::wstring>{L"a.txt", L"c.msg"}));
     test::Pump();
     EXPECT_EQ(watcher.boxes, 0) << "nothing was left out";
-    EXPECT_EQ(Form1->RunsStarted(), 0) << "nothing runs before the button is pressed";
+    EXPECT_FALSE(Form1->Running()) << "nothing runs before the button is pressed";
+    EXPECT_EQ(test::ReadBytes(Msg() + L"\\c.msg"), kText) << "nothing was doubled";
 }
 
 TEST_F(NamedTest, AFileTheMaskWouldHideShowsEveryFile) {
@@ -129,7 +131,7 @@ TEST_F(NamedTest, ADropOpensItsFolderAndIsRefusedDuringARun) {
     vrnl::Options.ConfirmRun = 0;
     HANDLE release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     std::atomic<bool> holding{false};
-    Form1->RunFillHook = [&](std::size_t, std::uint64_t, const std::atomic<bool>&) {
+    Form1->RunHooks.fill = [&](std::size_t, std::uint64_t, const std::atomic<bool>&) {
         holding = true;
         WaitForSingleObject(release, 20000);
     };
@@ -163,7 +165,7 @@ TEST_F(NamedTest, TheOptionsFollowTheUserWhereTheProgramsFolderCannotBeWritten) 
     EXPECT_EQ(files.write, user + L"\\vrnl.dat");
     EXPECT_EQ(files.read, locked + L"\\vrnl.dat") << "none of the user's yet: the one beside the program";
     vrnl::Options.ConfirmRun = 0;
-    vrnl::SaveSettingsChecked(files.write, Here());
+    vrnl::SaveSettingsChecked(files.write, Here(), vrnl::Options);
     EXPECT_TRUE(test::Exists(user + L"\\vrnl.dat")) << "its folder is made when first needed";
     files = vrnl::FindSettingsFiles(locked, user);
     EXPECT_EQ(files.read, user + L"\\vrnl.dat") << "saved there, so read from there";

@@ -8,7 +8,8 @@
 #include <algorithm>
 #include <atomic>
 
-#include "core/BatchRun.h"
+#include "core/KeptFolders.h"
+#include "core/RunJob.h"
 #include "core/Options.h"
 #include "platform/io/IoError.h"
 #include "platform/win/Application.h"
@@ -43,7 +44,7 @@ public:
         event_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     }
     ~Hold() { CloseHandle(event_); }
-    vrnl::BatchJob::FillHook Hook() {
+    std::function<void(std::size_t, std::uint64_t, const std::atomic<bool>&)> Hook() {
         return [this](std::size_t k, std::uint64_t read, const std::atomic<bool>& cancel) {
             if (k != file_ || passed_ || (bytes_ == 0 ? read != 0 : read < bytes_)) return;
             holding = true;
@@ -73,11 +74,13 @@ protected:
     void StartHeld(Hold& hold) {
         Start();
         Options.ConfirmRun = 0;
-        Form1->RunFillHook = hold.Hook();
+        Form1->RunHooks.fill = hold.Hook();
+        // The runs' threads, as they end: how many ran, and that the last one is done.
+        Form1->RunHooks.ended = [this] { ++runsEnded; };
         // The progress window, as the test looks at it: every time it is shown.
         SetWindowSubclass(Progress(), CountShows, 1, reinterpret_cast<DWORD_PTR>(&shows));
     }
-    static HWND Progress() { return Form1->ProgressForm()->Handle(); }
+    static HWND Progress() { return vrnl::Form3->Handle(); }
     void Select(std::initializer_list<const wchar_t*> names) {
         for (int i = 0; i < Form1->FileListBox1->Count(); ++i)
             for (const wchar_t* n : names)
@@ -89,21 +92,21 @@ protected:
         if (msg == WM_SHOWWINDOW && wp) ++*reinterpret_cast<int*>(counter);
         return DefSubclassProc(hwnd, msg, wp, lp);
     }
-    // The main window's timers, as they come: how many times the run's window had been
-    // shown when each came.
-    struct Timers {
+    // The ticks of the main window's run timer, as they come: how many times the run's
+    // window had been shown, and how many runs had ended, when each had been handled.
+    struct Ticks {
         const int* shows;
-        std::vector<std::pair<WPARAM, int>> seen;
+        const std::atomic<int>* ended;
+        std::vector<std::pair<int, int>> seen;  // shows, runs ended
     };
-    static LRESULT CALLBACK WatchTimers(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR data) {
-        if (msg == WM_TIMER) {
-            auto* t = reinterpret_cast<Timers*>(data);
-            t->seen.emplace_back(wp, *t->shows);
-        }
-        return DefSubclassProc(hwnd, msg, wp, lp);
+    static LRESULT CALLBACK WatchTicks(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR data) {
+        if (msg != WM_TIMER || wp != 1) return DefSubclassProc(hwnd, msg, wp, lp);
+        auto* t = reinterpret_cast<Ticks*>(data);
+        const int ended = t->ended->load();
+        const LRESULT r = DefSubclassProc(hwnd, msg, wp, lp);
+        t->seen.emplace_back(*t->shows, ended);
+        return r;
     }
-    // The posted messages of this thread (the run's news among them) have all been handled.
-    static bool NothingPosted() { return HIWORD(GetQueueStatus(QS_POSTMESSAGE)) == 0; }
     std::vector<std::wstring> TempFiles() {
         std::vector<std::wstring> temps;
         for (const auto& n : test::ListFiles(Dir()))
@@ -111,6 +114,7 @@ protected:
         return temps;
     }
     int shows = 0;
+    std::atomic<int> runsEnded{0};
 };
 
 TEST_F(RunTest, AShortRunShowsNoWindowAndEndsAsBefore) {
@@ -118,9 +122,9 @@ TEST_F(RunTest, AShortRunShowsNoWindowAndEndsAsBefore) {
     StartHeld(none);
     Select({L"a.txt", L"c.txt"});
     Click();
-    // No message handled yet, so neither the timer nor the end: wait for the run's
-    // thread itself, then let the window hear of its end, which comes before any timer.
-    ASSERT_TRUE(test::WaitFor([] { return Form1->RunThreadDone(); }, 20000));
+    // No message handled yet, so no tick of the run's timer: wait for the run's thread
+    // itself; the first tick then finds the run ended, before any delay is over.
+    ASSERT_TRUE(test::WaitFor([this] { return runsEnded == 1; }, 20000));
     ASSERT_TRUE(test::WaitUntil(Ended));
     EXPECT_EQ(shows, 0) << "a run that ends sooner shows nothing";
     EXPECT_EQ(test::ReadBytes(L"a.txt"), kDoubled);
@@ -129,48 +133,23 @@ TEST_F(RunTest, AShortRunShowsNoWindowAndEndsAsBefore) {
     EXPECT_TRUE(Form1->BitBtn1->Focused()) << "the focus is back on the button";
 }
 
-// The run's thread tells the window of its news by posted messages, and a post can be
-// lost (a full queue): here every one is. The window learns the end from the run's own
-// state all the same, and is the user's again.
-TEST_F(RunTest, ARunWhoseNewsIsNeverPostedEndsAllTheSame) {
-    Hold none(99, 0);
-    StartHeld(none);
-    std::atomic<int> wakes{0};
-    Form1->RunWake = [&wakes](HWND) { ++wakes; };
-    Select({L"a.txt", L"c.txt"});
-    Click();
-    ASSERT_TRUE(test::WaitFor([] { return Form1->RunThreadDone(); }, 20000));
-    EXPECT_TRUE(test::WaitUntil(Ended, 20000)) << "the window stays disabled";
-    EXPECT_GT(wakes.load(), 0) << "the run told of its news";
-    EXPECT_TRUE(IsWindowEnabled(Form1->Handle()));
-    EXPECT_EQ(test::ReadBytes(L"a.txt"), kDoubled);
-    EXPECT_EQ(test::ReadBytes(L"c.txt"), kDoubled);
-    EXPECT_FALSE(Form1->FileListBox1->Selected(0) || Form1->FileListBox1->Selected(2)) << "done, so no longer selected";
-}
-
 TEST_F(RunTest, ALongRunShowsItsWindowAfterTheDelayAndTakesNoInput) {
     Hold hold(0, 1);
     StartHeld(hold);
     Select({L"a.txt", L"b.txt"});
-    Timers timers{&shows, {}};
-    SetWindowSubclass(Form1->Handle(), WatchTimers, 2, reinterpret_cast<DWORD_PTR>(&timers));
+    Ticks ticks{&shows, &runsEnded, {}};
+    SetWindowSubclass(Form1->Handle(), WatchTicks, 2, reinterpret_cast<DWORD_PTR>(&ticks));
     Click();
     EXPECT_FALSE(IsWindowEnabled(Form1->Handle())) << "the main window takes no input while the run goes on";
     EXPECT_EQ(shows, 0) << "not at once";
-    // The run's news, handled while it is held, shows nothing either: only the delay's
-    // timer does.
-    ASSERT_TRUE(test::WaitUntil([&] { return hold.holding && NothingPosted(); }, 20000));
-    test::Pump();
-    if (std::none_of(timers.seen.begin(), timers.seen.end(), [](const auto& t) { return t.first == 1; })) {
-        EXPECT_EQ(shows, 0) << "shown by the news, before the delay";
-    }
     ASSERT_TRUE(test::WaitUntil([&] { return hold.holding && IsWindowVisible(Progress()); }, 20000));
-    RemoveWindowSubclass(Form1->Handle(), WatchTimers, 2);
-    // The delay's timer is the window's timer 1 (the others read the news, or end a run).
-    const auto delay = std::find_if(timers.seen.begin(), timers.seen.end(), [](const auto& t) { return t.first == 1; });
-    ASSERT_NE(delay, timers.seen.end());
-    EXPECT_EQ(delay->second, 0) << "shown before the delay's timer came";
-    vrnl::TForm3& w = *Form1->ProgressForm();
+    RemoveWindowSubclass(Form1->Handle(), WatchTicks, 2);
+    // Shown by the tick that ends the delay, none before it: the state the ticks read
+    // before then shows nothing.
+    const auto shown = std::find_if(ticks.seen.begin(), ticks.seen.end(), [](const auto& t) { return t.first > 0; });
+    ASSERT_NE(shown, ticks.seen.end()) << "shown outside a tick of the run's timer";
+    EXPECT_EQ(shown - ticks.seen.begin() + 1, vrnl::TForm1::kProgressDelayTicks) << "shown at another tick";
+    vrnl::TForm3& w = *vrnl::Form3;
     EXPECT_EQ(test::WindowText(Progress()), L"Дублирование строк");
     EXPECT_EQ(GetWindow(Progress(), GW_OWNER), Form1->Handle()) << "owned by the main window";
     EXPECT_EQ(w.Label1->Text(), Dir() + L"a.txt");
@@ -181,9 +160,9 @@ TEST_F(RunTest, ALongRunShowsItsWindowAfterTheDelayAndTakesNoInput) {
     // A second press, as a queued click would make it: nothing starts.
     Click();
     EXPECT_TRUE(Form1->Running());
-    EXPECT_EQ(Form1->RunsStarted(), 1);
     hold.Release();
     ASSERT_TRUE(test::WaitUntil(Ended, 20000));
+    EXPECT_EQ(runsEnded, 1) << "the press started a second run";
     EXPECT_FALSE(IsWindowVisible(Progress()));
     EXPECT_TRUE(IsWindowEnabled(Form1->Handle()));
     EXPECT_EQ(test::ReadBytes(L"a.txt"), kDoubled) << "doubled once";
@@ -214,7 +193,7 @@ TEST_F(RunTest, AClickOnTheDisabledWindowStartsNothing) {
     ASSERT_TRUE(test::WaitUntil(Ended, 20000));
     test::Pump();
     EXPECT_FALSE(Form1->Running()) << "the click started no second run";
-    EXPECT_EQ(Form1->RunsStarted(), 1) << "the click started a second run";
+    EXPECT_EQ(runsEnded, 1) << "the click started a second run";
     EXPECT_EQ(test::ReadBytes(L"a.txt"), kDoubled) << "doubled once";
 }
 
@@ -240,7 +219,7 @@ TEST_P(RunCancelTest, TheFileInHandStaysAsItWas) {
     StartHeld(hold);
     Select({L"a.txt", L"big.txt", L"c.txt"});
     Click();
-    vrnl::TForm3& w = *Form1->ProgressForm();
+    vrnl::TForm3& w = *vrnl::Form3;
     // Held as a file starts, the window still shows the one before it. Held within a
     // file, the files before it are put in place meanwhile, and the window comes to it.
     const std::size_t shown = c.bytes == 0 && c.file > 0 ? c.file : c.file + 1;
@@ -309,7 +288,7 @@ TEST_F(RunTest, TheRunsWindowClosedStaysUntilTheRunHasEnded) {
     ASSERT_TRUE(test::WaitUntil([&] { return hold.holding && IsWindowVisible(Progress()); }, 20000));
     SendMessageW(Progress(), WM_CLOSE, 0, 0);
     EXPECT_TRUE(IsWindowVisible(Progress())) << "gone before the run";
-    EXPECT_FALSE(Form1->ProgressForm()->Button1->Enabled()) << "the stop was asked for";
+    EXPECT_FALSE(vrnl::Form3->Button1->Enabled()) << "the stop was asked for";
     EXPECT_TRUE(Form1->Running());
     hold.Release();
     ASSERT_TRUE(test::WaitUntil(Ended, 20000));
@@ -376,9 +355,13 @@ TEST_F(RunTest, ARunThatEndsUnderABoxWaitsForTheBox) {
     Click();
     ASSERT_TRUE(test::WaitUntil([&] { return hold.holding.load(); }, 20000));
     static Hold* held = nullptr;
+    static Ticks* watched = nullptr;
     static bool disabledAfterTheEnd = false;
     static int step = 0;
+    Ticks ticks{&shows, &runsEnded, {}};
+    SetWindowSubclass(Form1->Handle(), WatchTicks, 2, reinterpret_cast<DWORD_PTR>(&ticks));
     held = &hold;
+    watched = &ticks;
     step = 0;
     disabledAfterTheEnd = false;
     const UINT_PTR timer = SetTimer(nullptr, 0, 20, [](HWND, UINT, UINT_PTR, DWORD) CALLBACK {
@@ -387,8 +370,8 @@ TEST_F(RunTest, ARunThatEndsUnderABoxWaitsForTheBox) {
         if (step == 0) {
             held->Release();  // the run ends while the box is open
             step = 1;
-        } else if (step == 1 && Form1->RunThreadDone() && NothingPosted()) {
-            // Its last news is posted before it is done, and has now been handled.
+        } else if (step == 1 && !watched->seen.empty() && watched->seen.back().second == 1) {
+            // A tick of the run's timer has read the run's end meanwhile.
             step = 2;
             disabledAfterTheEnd = !IsWindowEnabled(Form1->Handle());
             PostMessageW(boxes.front(), WM_COMMAND, IDOK, 0);
@@ -396,6 +379,8 @@ TEST_F(RunTest, ARunThatEndsUnderABoxWaitsForTheBox) {
     });
     plat::ShowException(plat::Exception(L"A folder on view has gone"), Form1->Handle());
     KillTimer(nullptr, timer);
+    RemoveWindowSubclass(Form1->Handle(), WatchTicks, 2);
+    EXPECT_EQ(step, 2) << "the box was answered before the run's end was read";
     EXPECT_TRUE(disabledAfterTheEnd) << "the main window was enabled under its own box";
     ASSERT_TRUE(test::WaitUntil(Ended, 20000));
     EXPECT_TRUE(IsWindowEnabled(Form1->Handle()));

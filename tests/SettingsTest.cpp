@@ -147,7 +147,7 @@ TEST_F(SettingsTest, SavedSettingsReadBackTheSame) {
     Options.SkipHashed = 0;
     Options.RememberDir = 0;
     Options.OutExt = L"bak";
-    vrnl::SaveSettingsChecked(path, L"C:\\Messages\\in");
+    vrnl::SaveSettingsChecked(path, L"C:\\Messages\\in", vrnl::Options);
     // RememberDir 0 does not keep LastDir out of the file.
     EXPECT_EQ(test::ReadBytes(path), "1\r\n0\r\n1\r\n0\r\n1\r\nbak\r\nC:\\Messages\\in\r\n");
     EXPECT_EQ(Options.LastDir, L"C:\\Messages\\in");
@@ -180,7 +180,7 @@ TEST_F(SettingsTest, TheDialogSaveOnAReadOnlyFileIsAccessDeniedAndKeepsTheFile) 
     test::WriteBytes(path, old);
     ASSERT_TRUE(SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_READONLY));
     vrnl::SetDefaultOptions();
-    const auto e = test::IoErrorOf([&] { vrnl::SaveSettingsChecked(path, L"C:\\new"); });
+    const auto e = test::IoErrorOf([&] { vrnl::SaveSettingsChecked(path, L"C:\\new", vrnl::Options); });
     ASSERT_TRUE(e) << "no exception";
     EXPECT_EQ(e->ErrorCode, 5);
     EXPECT_EQ(e->Message(), L"File access denied");
@@ -202,7 +202,7 @@ TEST_F(SettingsTest, TheExitSaveOnAReadOnlyFileIsSilent) {
 TEST_F(SettingsTest, ATemporaryNameTakenByAFolderIsPassedOver) {
     ASSERT_TRUE(CreateDirectoryW((Dir() + L"vrnl.tmp").c_str(), nullptr));
     vrnl::SetDefaultOptions();
-    vrnl::SaveSettingsChecked(path, L"C:\\");
+    vrnl::SaveSettingsChecked(path, L"C:\\", vrnl::Options);
     EXPECT_EQ(test::ReadBytes(path), "1\r\n1\r\n1\r\n1\r\n1\r\nvnl\r\nC:\\\r\n");
 }
 
@@ -226,7 +226,7 @@ protected:
 
 TEST_F(SettingsEncodingTest, ACyrillicLastDirIsWrittenInTheCodePageThatHoldsIt) {
     vrnl::SetDefaultOptions();
-    vrnl::SaveSettingsChecked(path, cyrillic);
+    vrnl::SaveSettingsChecked(path, cyrillic, vrnl::Options);
     const std::string expected = GetACP() == 1251 ? in1251 : GetACP() == CP_UTF8 ? inUtf8 : "\xEF\xBB\xBF" + inUtf8;
     EXPECT_EQ(test::ReadBytes(path), "1\r\n1\r\n1\r\n1\r\n1\r\nvnl\r\n" + expected + "\r\n")
         << "code page " << GetACP();
@@ -279,7 +279,7 @@ TEST_F(SettingsEncodingTest, EveryTextReadsBackAsItWasWritten) {
     for (const auto& c : cases) {
         vrnl::SetDefaultOptions();
         Options.OutExt = c.ext;
-        vrnl::SaveSettingsChecked(path, c.dir);
+        vrnl::SaveSettingsChecked(path, c.dir, vrnl::Options);
         Options = vrnl::TOptions{};
         vrnl::LoadSettings(path);
         EXPECT_EQ(Options.OutExt.str(), c.ext) << test::Narrow(c.dir) << ", code page " << GetACP();
@@ -307,7 +307,7 @@ TEST_F(SettingsTest, TheLongestPathReadsAndALongerLineIsABadOne) {
     // 32,767 UTF-16 units, each three bytes in UTF-8: the longest line a value makes.
     const std::wstring longest = L"C:\\" + std::wstring(32764, L'日');
     vrnl::SetDefaultOptions();
-    vrnl::SaveSettingsChecked(path, longest);
+    vrnl::SaveSettingsChecked(path, longest, vrnl::Options);
     Options = vrnl::TOptions{};
     vrnl::LoadSettings(path);
     EXPECT_EQ(Options.LastDir, longest);
@@ -390,7 +390,7 @@ TEST_F(FullDiskSettingsTest, SavesThatCannotMakeTheirTemporaryFileKeepTheOldFile
     vrnl::SetDefaultOptions();
     EXPECT_NO_THROW(vrnl::SaveSettings(path, L"C:\\new"));
     EXPECT_EQ(test::ReadBytes(path), old);
-    EXPECT_THROW(vrnl::SaveSettingsChecked(path, L"C:\\new"), plat::EInOutError);
+    EXPECT_THROW(vrnl::SaveSettingsChecked(path, L"C:\\new", vrnl::Options), plat::EInOutError);
     EXPECT_EQ(test::ReadBytes(path), old);
 }
 

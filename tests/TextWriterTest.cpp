@@ -8,7 +8,6 @@
 #include "tests/IoErrorCheck.h"
 #include "tests/TestFolder.h"
 
-using plat::IoChecking;
 using plat::TextWriter;
 
 namespace {
@@ -17,7 +16,7 @@ using TextWriterTest = test::FolderTest;
 
 TEST_F(TextWriterTest, LinesEndInCrLfAndBytesStayAsTheyAre) {
     TextWriter out;
-    out.Create(L"w.txt");
+    ASSERT_TRUE(out.CreateNew(L"w.txt"));
     out.WriteLine("a\nb");
     out.WriteLine("");
     out.WriteLine(std::string("\0\xff\r", 3));
@@ -25,10 +24,9 @@ TEST_F(TextWriterTest, LinesEndInCrLfAndBytesStayAsTheyAre) {
     EXPECT_EQ(test::ReadBytes(L"w.txt"), std::string("a\nb\r\n\r\n\0\xff\r\r\n", 12));
 }
 
-TEST_F(TextWriterTest, CreateTruncatesAndLargeWritesPassTheBuffer) {
-    test::WriteBytes(L"w.txt", std::string(1000, 'o'));
-    TextWriter out(IoChecking::Checked, 16);
-    out.Create(L"w.txt");
+TEST_F(TextWriterTest, LargeWritesPassTheBuffer) {
+    TextWriter out(16);
+    ASSERT_TRUE(out.CreateNew(L"w.txt"));
     std::string big(100, 'b');
     out.Write("12345");
     out.Write(big);
@@ -45,20 +43,12 @@ TEST_F(TextWriterTest, CreateNewLeavesAnExistingFileAlone) {
     EXPECT_TRUE(out.CreateNew(L"fresh.tmp"));
 }
 
-TEST_F(TextWriterTest, CheckedCreateInAMissingFolderRaisesCode3) {
+TEST_F(TextWriterTest, CreateInAMissingFolderRaisesCode3) {
     TextWriter out;
-    const auto e = test::IoErrorOf([&] { out.Create(L"no-such-folder\\w.txt"); });
+    const auto e = test::IoErrorOf([&] { out.CreateNew(L"no-such-folder\\w.txt"); });
     ASSERT_TRUE(e) << "no exception";
     EXPECT_EQ(e->ErrorCode, 3);
     EXPECT_EQ(e->Message(), L"Invalid filename");
-}
-
-TEST_F(TextWriterTest, UncheckedCreateRecordsTheCode) {
-    TextWriter out(IoChecking::Unchecked);
-    out.Create(L"no-such-folder\\w.txt");
-    out.WriteLine("x");
-    out.Close();
-    EXPECT_EQ(out.IOResult(), 3);
 }
 
 }  // namespace

@@ -22,7 +22,19 @@ void UiTest::TearDown() {
     FolderTest::TearDown();
 }
 
-void Pump() { plat::Application.ProcessMessages(); }
+void Pump() {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (msg.message == WM_QUIT) {
+            // Put back for the loop it is meant for (a modal one the test is inside of).
+            PostQuitMessage(static_cast<int>(msg.wParam));
+            break;
+        }
+        if (plat::Application.PreTranslate(msg)) continue;
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+}
 
 std::wstring WindowText(HWND hwnd) {
     wchar_t buf[1024] = L"";

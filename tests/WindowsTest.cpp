@@ -422,15 +422,6 @@ TEST(Form, TheIconHoldsAnImageForEveryScale) {
     EXPECT_EQ(sizes, (std::vector<int>{16, 20, 24, 32, 40, 48, 64, 256}));
 }
 
-TEST_F(FormTest, HandlingWaitingMessagesPassesAQuitOn) {
-    PostQuitMessage(3);
-    Application.ProcessMessages();
-    EXPECT_TRUE(Application.Terminated());
-    MSG msg;
-    ASSERT_TRUE(PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) << "the quit is there for the loop it is meant for";
-    EXPECT_EQ(msg.wParam, 3u);
-}
-
 TEST_F(FormTest, ClientSizeCentringAndPlaceKept) {
     TestForm form(513, 330);
     plat::MainMenu menu;

@@ -6,16 +6,20 @@
 #include <optional>
 #include <utility>
 
-#include "core/BatchRun.h"
+#include "core/KeptFolders.h"
+#include "core/RunJob.h"
+#include "core/RunPlan.h"
 #include "core/Options.h"
 #include "platform/win/Application.h"
 #include "platform/win/Dialogs.h"
 #include "platform/win/DroppedFiles.h"
 #include "platform/win/Ui.h"
 #include "platform/io/FileUtil.h"
+#include "platform/io/FileMask.h"
 #include "platform/io/IoError.h"
 #include "platform/io/Names.h"
 #include "settings/Settings.h"
+#include "ui/NamedFiles.h"
 
 namespace vrnl {
 
@@ -41,18 +45,11 @@ private:
     plat::FileListBox& list_;
 };
 
-// Posted by the run's thread when it has news; the timer shows the run's window.
-constexpr UINT kRunNews = WM_APP + 1;
 // Posted at creation: what the command line named and could not open is told once the
 // window is shown.
 constexpr UINT kShowLeftOut = WM_APP + 2;
-constexpr UINT_PTR kProgressTimer = 1;
-// The end of a run, once a box that came up meanwhile has been answered.
-constexpr UINT_PTR kFinishTimer = 2;
-// The news read now and then as well: a posted message can be lost (a full queue), and
-// the run's thread wakes the window no more until its news has been read.
-constexpr UINT_PTR kNewsTimer = 3;
-constexpr UINT kNewsTimerMs = 250;
+// While a run goes on: its state is read, and its end handled, at each tick.
+constexpr UINT_PTR kRunTimer = 1;
 
 }  // namespace
 
@@ -92,10 +89,6 @@ TForm1::TForm1(std::wstring settingsPath, std::vector<std::wstring> named)
     OnEndSession = [this] { FormEndSession(); };
     OnMessage = [this](UINT msg, WPARAM wp, LPARAM, LRESULT& result) {
         result = 0;
-        if (msg == kRunNews) {
-            RunNews();
-            return true;
-        }
         if (msg == kShowLeftOut) {
             if (!leftOut_.empty()) plat::ShowMessage(std::exchange(leftOut_, {}), Handle());
             return true;
@@ -110,22 +103,8 @@ TForm1::TForm1(std::wstring settingsPath, std::vector<std::wstring> named)
                 OpenNamed(names);
             return true;
         }
-        if (msg == WM_TIMER && wp == kProgressTimer) {
-            KillTimer(Handle(), kProgressTimer);
-            if (job_) ShowRunProgress();
-            return true;
-        }
-        if (msg == WM_TIMER && wp == kNewsTimer) {
-            RunNews();
-            return true;
-        }
-        if (msg == WM_TIMER && wp == kFinishTimer) {
-            if (!job_ || ending_)
-                KillTimer(Handle(), kFinishTimer);  // left over from a run that has ended
-            else if (!OwnsAnOpenBox()) {
-                KillTimer(Handle(), kFinishTimer);
-                FinishRun();
-            }
+        if (msg == WM_TIMER && wp == kRunTimer) {
+            RunTick();
             return true;
         }
         return false;
@@ -172,142 +151,110 @@ void TForm1::Options2Click() {
 void TForm1::AboutItemClick() { plat::ShowMessage(kAboutText, Handle()); }
 
 void TForm1::BitBtn1Click() {
-    // A click that waited in the queue while a run went on starts nothing.
-    if (job_) return;
+    // A click that waited in the queue while a run went on (or ended) starts nothing.
+    if (job_ || !IsWindowEnabled(Handle())) return;
     const FileListEntries entries(*FileListBox1);
     // Full paths: a repaint during the run makes the folder current again and again,
     // and nothing may depend on that.
-    std::optional<RunSnapshot> run = PrepareRun(entries, FileListBox1->Directory(), [this](const std::wstring& q) {
-        return plat::ConfirmDlg(q, Handle()) == plat::mrOk;
-    });
+    std::optional<RunPlan> plan =
+        PrepareRun(entries, FileListBox1->Directory(), Options, [this](const std::wstring& q) {
+            return plat::ConfirmDlg(q, Handle()) == plat::mrOk;
+        });
     // The question's own loop handles messages too: a press that came meanwhile may
     // have started a run of its own.
-    if (!run || job_) return;
-    StartRun(std::move(*run));
+    if (!plan || job_) return;
+    StartRun(std::move(*plan));
 }
 
-void TForm1::StartRun(RunSnapshot run) {
-    lastNews_ = {};
+void TForm1::StartRun(RunPlan plan) {
+    lastState_ = {};
+    ticks_ = 0;
     progress_->Reset();
     const HWND self = Handle();
-    const HWND focus = GetFocus();
-    // A post that fails is made good by the news timer.
-    auto wake = [self, hook = RunWake] {
-        if (hook)
-            hook(self);
-        else
-            PostMessageW(self, kRunNews, 0, 0);
-    };
-    job_ = std::make_unique<BatchJob>(std::move(run), std::move(wake), RunFillHook);
-    ++runsStarted_;
+    focusBeforeRun_ = GetFocus();
+    job_ = std::make_unique<RunJob>(std::move(plan), RunHooks);
     // The window takes no click, key or menu while the run goes on, and goes on
     // answering and painting, as the owner of a modal box does.
-    focusBeforeRun_ = focus;
     EnableWindow(self, FALSE);
     DragAcceptFiles(self, FALSE);
-    SetTimer(self, kProgressTimer, kProgressDelayMs, nullptr);
-    SetTimer(self, kNewsTimer, kNewsTimerMs, nullptr);
+    SetTimer(self, kRunTimer, RunJob::kReadEveryMs, nullptr);
 }
 
-bool TForm1::OwnsAnOpenBox() const {
-    struct Search {
-        HWND owner;
-        bool found = false;
-    } search{Handle()};
-    EnumThreadWindows(
-        GetCurrentThreadId(),
-        [](HWND hwnd, LPARAM lp) CALLBACK -> BOOL {
-            auto* s = reinterpret_cast<Search*>(lp);
-            wchar_t cls[16] = L"";
-            GetClassNameW(hwnd, cls, 16);
-            if (wcscmp(cls, L"#32770") == 0 && IsWindowVisible(hwnd) && GetWindow(hwnd, GW_OWNER) == s->owner)
-                s->found = true;
-            return !s->found;
-        },
-        reinterpret_cast<LPARAM>(&search));
-    return search.found;
+void TForm1::RunTick() {
+    if (!job_) {
+        KillTimer(Handle(), kRunTimer);
+        return;
+    }
+    lastState_ = job_->Read();
+    // What has been rewritten in place is done: no second press doubles it again.
+    DeselectDone(*job_, lastState_.done);
+    if (lastState_.finished) {
+        // A box of the program's that is open (a repaint's error, say) keeps this window
+        // disabled until it is answered: the run's end waits for a tick after it.
+        if (plat::OpenBoxes() == 0) FinishRun();
+        return;
+    }
+    if (++ticks_ >= kProgressDelayTicks) ShowRunProgress(*job_);
 }
 
-void TForm1::DeselectDone(const std::vector<std::size_t>& done) {
+void TForm1::DeselectDone(const RunJob& job, const std::vector<std::size_t>& done) {
     // By name, in the folder the run was of: the lists may have moved meanwhile (a
     // folder or a drive that went).
-    const RunSnapshot& run = job_->Snapshot();
-    if (done.empty() || !plat::SameFileName(FileListBox1->Directory(), run.folder)) return;
+    const RunPlan& plan = job.Plan();
+    if (done.empty() || !plat::SameFileName(FileListBox1->Directory(), plan.folder)) return;
     std::vector<std::wstring> names;
     names.reserve(done.size());
-    for (std::size_t k : done) names.push_back(run.entries[k]);
+    for (std::size_t k : done) names.push_back(plan.files[k].entry);
     FileListBox1->Deselect(names);
 }
 
-void TForm1::RunNews() {
-    if (!job_ || ending_) return;
-    lastNews_ = job_->Read();
-    // What has been rewritten in place is done: no second press doubles it again.
-    DeselectDone(lastNews_.rewritten);
-    if (progress_->Visible()) ShowRunProgress();
-    if (lastNews_.finished) {
-        // An error box that came up meanwhile (a repaint's, say) keeps this window
-        // disabled until it is answered: the run's end waits for that.
-        if (OwnsAnOpenBox())
-            SetTimer(Handle(), kFinishTimer, 100, nullptr);
-        else
-            FinishRun();
-    }
-}
-
-void TForm1::ShowRunProgress() {
-    const RunSnapshot& run = job_->Snapshot();
-    const std::size_t k = std::min(lastNews_.current, run.names.size() - 1);
-    progress_->ShowProgress(run.names[k], k + 1, run.names.size(), lastNews_.bytesDone, lastNews_.totalBytes);
+void TForm1::ShowRunProgress(const RunJob& job) {
+    const std::vector<RunFile>& files = job.Plan().files;
+    const std::size_t k = std::min(lastState_.current, files.size() - 1);
+    progress_->ShowProgress(files[k].path, k + 1, files.size(), lastState_.bytesDone, lastState_.totalBytes);
     if (!progress_->Visible()) progress_->Show();
-    taskbar_.Show(Handle(), lastNews_.bytesDone, lastNews_.totalBytes);
+    taskbar_.Show(Handle(), lastState_.bytesDone, lastState_.totalBytes);
 }
 
-std::wstring TForm1::EndRun() {
-    job_->Wait();
-    // From here on the run's news and timers change nothing: a box of the put-away below
-    // handles messages, and a news message still on its way would end the run again.
-    ending_ = true;
-    DeselectDone(job_->Read().rewritten);
-    KillTimer(Handle(), kProgressTimer);
-    KillTimer(Handle(), kFinishTimer);
-    KillTimer(Handle(), kNewsTimer);
+std::vector<std::wstring> TForm1::EndRun(RunJob& job) {
+    KillTimer(Handle(), kRunTimer);
+    job.Wait();
+    DeselectDone(job, job.Read().done);
     taskbar_.Clear(Handle());
     // Whichever way the run ended, what it replaced goes to the Recycle Bin, while the
     // window still takes no input (the system may warn, owned by it).
-    const std::wstring keptAt = PutAwayKept(job_->Kept(), Handle());
+    std::vector<std::wstring> stay = job.PutAwayKept(Handle());
     EnableWindow(Handle(), TRUE);
     DragAcceptFiles(Handle(), TRUE);
     progress_->Hide();
     // Only while the user is still here: SetFocus would bring the window back from
     // wherever the user went meanwhile. Activated later, it gives the focus back itself.
     if (GetActiveWindow() == Handle() && focusBeforeRun_ && IsWindow(focusBeforeRun_)) ::SetFocus(focusBeforeRun_);
-    ending_ = false;
-    return keptAt;
+    return stay;
 }
 
 void TForm1::FinishRun() {
-    const std::wstring keptAt = EndRun();
-    const std::exception_ptr error = job_->Error();
-    job_.reset();
+    // Out of job_ first: a box of the put-away handles messages, and nothing may end the
+    // run again meanwhile.
+    const std::unique_ptr<RunJob> job = std::move(job_);
+    const std::vector<std::wstring> stay = EndRun(*job);
     // After the run's thread has ended, and owned by this window: what went wrong,
     // then where the old texts are when they could not go to the Recycle Bin.
-    if (error) {
+    if (const std::exception_ptr error = job->Error()) {
         try {
             std::rethrow_exception(error);
         } catch (const std::exception& e) {
             plat::ShowException(e, Handle());
         }
     }
-    if (!keptAt.empty()) plat::ShowMessage(KeptMessage(keptAt), Handle());
+    for (const std::wstring& folder : stay) plat::ShowMessage(KeptMessage(folder), Handle());
 }
 
 void TForm1::StopRun() {
     if (!job_) return;
-    job_->Cancel();
-    const std::wstring keptAt = EndRun();
-    job_.reset();
-    if (!keptAt.empty()) plat::ShowMessage(KeptMessage(keptAt), Handle());
+    const std::unique_ptr<RunJob> job = std::move(job_);
+    job->Cancel();
+    for (const std::wstring& folder : EndRun(*job)) plat::ShowMessage(KeptMessage(folder), Handle());
 }
 
 void TForm1::DriveComboBox1Change() {
@@ -335,55 +282,6 @@ void TForm1::FormDrivesChange() {
 void TForm1::DirectoryListBox1Change() { FileListBox1->SetDirectory(DirectoryListBox1->Directory()); }
 
 void TForm1::DirectoryListBox1Click() { FileListBox1->Update(); }
-
-NamedFiles SortNamed(const std::vector<std::wstring>& names) {
-    NamedFiles named;
-    std::vector<std::wstring> folders;  // named folders, full
-    std::vector<std::wstring> files;    // named files, full
-    for (const std::wstring& name : names) {
-        // A name ending in a dot (Linux tools and shares make them) is that very name:
-        // the system would trim the dot, and name another file.
-        const std::wstring full = plat::JoinExact(plat::ExtractFilePath(plat::FullPathName(name)),
-                                                  plat::ExtractFileName(plat::Plain(name)));
-        const std::wstring plain = plat::Plain(full);
-        if (plat::FileExists(full))
-            files.push_back(plain);
-        else if (plat::DirectoryExists(full))
-            folders.push_back(plat::FullDirectory(plain));
-        else
-            named.missing.push_back(name);
-    }
-    if (!files.empty())
-        named.folder = plat::ParentOf(files.front());
-    else if (!folders.empty())
-        named.folder = folders.front();
-    for (const std::wstring& file : files) {
-        if (plat::SameFileName(plat::ParentOf(file), named.folder))
-            named.files.push_back(plat::ExtractFileName(file));
-        else
-            named.elsewhere.push_back(file);
-    }
-    for (const std::wstring& folder : folders)
-        if (!plat::SameFileName(folder, named.folder)) named.elsewhere.push_back(folder);
-    return named;
-}
-
-std::wstring LeftOutText(const NamedFiles& named) {
-    if (named.missing.empty() && named.elsewhere.empty()) return {};
-    std::wstring text = named.folder.empty() ? L"Ничего из названного открыть нельзя."
-                                             : L"Открыта папка " + named.folder + L". Не открыто:";
-    // A long list is cut: the box stays on the screen.
-    constexpr std::size_t kShown = 10;
-    std::size_t shown = 0, all = named.missing.size() + named.elsewhere.size();
-    const auto add = [&](const std::vector<std::wstring>& names, const wchar_t* why) {
-        for (const std::wstring& n : names)
-            if (shown++ < kShown) text += L"\n" + n + why;
-    };
-    add(named.missing, L" (нет такого файла или папки)");
-    add(named.elsewhere, L" (в другой папке)");
-    if (all > kShown) text += L"\n... и ещё " + std::to_wstring(all - kShown);
-    return text;
-}
 
 bool TForm1::OpenNamed(const std::vector<std::wstring>& names) {
     NamedFiles named = SortNamed(names);

@@ -9,7 +9,6 @@
 #include "platform/win/DirectoryListBox.h"
 #include "platform/win/DriveComboBox.h"
 #include "platform/win/FileListBox.h"
-#include "platform/io/FileMask.h"
 #include "platform/win/FilterComboBox.h"
 #include "platform/win/Button.h"
 #include "platform/win/CheckBox.h"
@@ -19,24 +18,12 @@
 #include "platform/win/MainMenu.h"
 #include "platform/win/RadioButton.h"
 #include "platform/win/TaskbarProgress.h"
-#include "core/BatchRun.h"
+#include "core/RunJob.h"
+#include "core/RunPlan.h"
 #include "settings/Settings.h"
 #include "ui/Unit3.h"
 
 namespace vrnl {
-
-// What files and folders named to the program (on its command line, or dropped on its
-// window) open: the folder of the first file, or the first folder where only folders
-// are named, with the named files of that folder; and what cannot be opened with it.
-struct NamedFiles {
-    std::wstring folder;                 // a full path; "" when nothing can be opened
-    std::vector<std::wstring> files;     // bare names, in that folder
-    std::vector<std::wstring> missing;   // names of nothing that exists
-    std::vector<std::wstring> elsewhere; // files and folders in another folder
-};
-NamedFiles SortNamed(const std::vector<std::wstring>& names);
-// What the box says of what was left out ("" when nothing was).
-std::wstring LeftOutText(const NamedFiles& named);
 
 class TForm1 : public plat::Form {
 public:
@@ -79,44 +66,36 @@ public:
     // A run goes on, on a thread of its own, from the moment the button started it
     // until it has ended and the window is the user's again.
     bool Running() const { return job_ != nullptr; }
-    // For tests: the run's thread has done its work (its last news is on the way).
-    bool RunThreadDone() const { return job_ && job_->Finished(); }
-    // For tests: how many runs the button has started.
-    int RunsStarted() const { return runsStarted_; }
-    // The window of a long run.
-    TForm3* ProgressForm() const { return progress_.get(); }
-    // For tests: what the run's thread calls at every block it reads.
-    BatchJob::FillHook RunFillHook;
-    // For tests: how the run's thread tells this window of news, in place of posting
-    // it a message (the window's handle given).
-    std::function<void(HWND)> RunWake;
-    // How long a run goes before its window appears.
-    static constexpr UINT kProgressDelayMs = 500;
+    // What each run's threads tell as they go (tests hold a run at a moment with it).
+    RunJob::Hooks RunHooks;
+    // The window reads a run's state every RunJob::kReadEveryMs while it goes on; after
+    // this many readings (half a second) the run's window appears.
+    static constexpr int kProgressDelayTicks = 10;
 
 private:
-    void StartRun(RunSnapshot run);
-    void RunNews();
-    void ShowRunProgress();
+    void StartRun(RunPlan plan);
+    // What the run's timer does: the run's state read, what is done deselected, the
+    // run's window shown once the delay is over, and the end handled.
+    void RunTick();
+    void ShowRunProgress(const RunJob& job);
     // The run has ended: the window back to the user, then the error, if there was one.
     void FinishRun();
     // Stops a run that goes on and waits for it (the window is closing).
     void StopRun();
-    // The window back to the user, and what the run replaced put away: the folder
-    // where it stays, when it could not go to the Recycle Bin.
-    std::wstring EndRun();
-    void DeselectDone(const std::vector<std::size_t>& done);
-    // Whether a box owned by this window is open (it keeps the window disabled).
-    bool OwnsAnOpenBox() const;
+    // The window back to the user, and what the run replaced put away; the run taken
+    // out of job_ first, so that nothing ends it twice. The folders that stay where
+    // they are, when they could not go to the Recycle Bin.
+    std::vector<std::wstring> EndRun(RunJob& job);
+    void DeselectDone(const RunJob& job, const std::vector<std::size_t>& done);
 
     SettingsFiles settings_;
     std::vector<std::wstring> named_;  // from the command line, opened at creation
     std::wstring leftOut_;             // what the box says once the window is shown
     std::unique_ptr<TForm3> progress_;
-    std::unique_ptr<BatchJob> job_;
-    BatchJob::News lastNews_;
+    std::unique_ptr<RunJob> job_;
+    RunJob::State lastState_;
+    int ticks_ = 0;  // of the run's timer, since the run started
     HWND focusBeforeRun_ = nullptr;
-    bool ending_ = false;  // EndRun is under way
-    int runsStarted_ = 0;
     plat::TaskbarProgress taskbar_;
 };
 

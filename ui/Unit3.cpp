@@ -2,11 +2,14 @@
 
 namespace vrnl {
 
+TForm3* Form3 = nullptr;
+
 std::wstring FileNumberText(std::size_t number, std::size_t count) {
     return L"файл " + std::to_wstring(number) + L" из " + std::to_wstring(count);
 }
 
 TForm3::TForm3(plat::Form& owner) : plat::Form(L"Дублирование строк", 360, 112, plat::BorderStyle::Dialog, &owner) {
+    Form3 = this;
     centreOn = &owner;
     Label1 = Add<plat::Label>(*this, L"", 12, 12, 336, 15);
     Label2 = Add<plat::Label>(*this, L"", 12, 32, 336, 15);

@@ -34,6 +34,9 @@ public:
     void FormClose();
 };
 
+// The window of the run that goes on; made by the main window.
+extern TForm3* Form3;
+
 // "файл 3 из 120".
 std::wstring FileNumberText(std::size_t number, std::size_t count);
 

@@ -13,7 +13,7 @@ constexpr int kMaxCandidates = 1000;
 }
 
 TempFile::TempFile(NameSource nextName, std::size_t bufferSize, WriteMode mode)
-    : nextName_(std::move(nextName)), writer_(IoChecking::Checked, bufferSize, mode) {
+    : nextName_(std::move(nextName)), writer_(bufferSize, mode) {
     for (int i = 0; i < kMaxCandidates; ++i) {
         std::wstring candidate = nextName_();
         try {

@@ -11,20 +11,14 @@
 
 namespace plat {
 
-TextWriter::TextWriter(IoChecking checking, std::size_t bufferSize, WriteMode mode)
-    : checking_(checking),
-      capacity_(std::max<std::size_t>(bufferSize, 16)),
+TextWriter::TextWriter(std::size_t bufferSize, WriteMode mode)
+    : capacity_(std::max<std::size_t>(bufferSize, 16)),
       buffer_(new char[capacity_ + kCopySlack]),
       mode_(mode) {}
 
 TextWriter::~TextWriter() { Abandon(); }
 
-void TextWriter::Fail(unsigned long code) {
-    if (checking_ == IoChecking::Checked) throw EInOutError(static_cast<int>(code));
-    if (pending_ == 0) pending_ = static_cast<int>(code);
-}
-
-int TextWriter::IOResult() { return std::exchange(pending_, 0); }
+void TextWriter::Fail(unsigned long code) { throw EInOutError(static_cast<int>(code)); }
 
 bool TextWriter::OpenWith(const std::wstring& name, unsigned long disposition) {
     Abandon();
@@ -44,13 +38,7 @@ bool TextWriter::OpenWith(const std::wstring& name, unsigned long disposition) {
     return true;
 }
 
-void TextWriter::Create(const std::wstring& name) {
-    if (pending_ != 0) return;
-    if (!OpenWith(name, CREATE_ALWAYS)) Fail(LastErrorOr(ERROR_ACCESS_DENIED));
-}
-
 bool TextWriter::CreateNew(const std::wstring& name) {
-    if (pending_ != 0) return false;
     if (OpenWith(name, CREATE_NEW)) return true;
     DWORD code = LastErrorOr(ERROR_ACCESS_DENIED);
     if (code != ERROR_FILE_EXISTS && code != ERROR_ALREADY_EXISTS) Fail(code);

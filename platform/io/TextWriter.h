@@ -22,16 +22,14 @@ enum class WriteMode { Direct, Background };
 
 class TextWriter {
 public:
-    explicit TextWriter(IoChecking checking = IoChecking::Checked, std::size_t bufferSize = kTextBufferSize,
-                        WriteMode mode = WriteMode::Direct);
+    // Every failure raises EInOutError with the system's code.
+    explicit TextWriter(std::size_t bufferSize = kTextBufferSize, WriteMode mode = WriteMode::Direct);
     ~TextWriter();
     TextWriter(const TextWriter&) = delete;
     TextWriter& operator=(const TextWriter&) = delete;
 
-    // Creates the file, or truncates it when it exists.
-    void Create(const std::wstring& name);
     // Creates the file only when no file of that name exists. Returns false, raising
-    // nothing, when one does (code 80 or 183); other failures are reported as usual.
+    // nothing, when one does (code 80 or 183); other failures are raised.
     bool CreateNew(const std::wstring& name);
 
     void Write(std::string_view bytes);
@@ -55,23 +53,19 @@ public:
     // Closes without writing what is buffered, raising nothing: for failure paths.
     void Abandon();
 
-    int IOResult();
-
 private:
-    bool Ready() const { return pending_ == 0 && file_; }
-    void Fail(unsigned long code);
+    bool Ready() const { return static_cast<bool>(file_); }
+    [[noreturn]] void Fail(unsigned long code);
     void FlushBuffer();
     void WriteDirect(const char* data, std::size_t size);
     bool OpenWith(const std::wstring& name, unsigned long disposition);
     // The background thread's first failure, raised here; it then writes no more.
     void RaiseBackgroundError();
 
-    IoChecking checking_;
     std::size_t capacity_;
     std::unique_ptr<char[]> buffer_;
     std::size_t used_ = 0;
     UniqueFile file_;
-    int pending_ = 0;
     WriteMode mode_;
     std::unique_ptr<WriteBehind> background_;  // while a file is open in that mode
 };

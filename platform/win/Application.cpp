@@ -31,22 +31,8 @@ void TApplication::Run() {
         TranslateMessage(&msg);
         DispatchMessageW(&msg);
     }
+    DestroyForms();
     terminated_ = true;
-}
-
-void TApplication::ProcessMessages() {
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        if (msg.message == WM_QUIT) {
-            // Handed on: the loop it is meant for ends too.
-            terminated_ = true;
-            PostQuitMessage(static_cast<int>(msg.wParam));
-            break;
-        }
-        if (PreTranslate(msg)) continue;
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
 }
 
 bool TApplication::PreTranslate(MSG& msg) {

@@ -35,18 +35,17 @@ public:
         return raw;
     }
 
-    // Shows the main form and runs the message loop until Terminate.
+    // Shows the main form and runs the message loop until Terminate; then every form is
+    // destroyed, as at the end of the process.
     void Run();
     // Ends the message loop once the handler that called it has returned.
     void Terminate();
     bool Terminated() const { return terminated_; }
-    // Handles the messages that are waiting, then returns.
-    void ProcessMessages();
-
     // Lets Tab, Shift+Tab and the arrow keys move between a form's controls.
     bool PreTranslate(MSG& msg);
 
-    // Destroys every form (their windows go first), as at the end of the process.
+    // Destroys every form (their windows go first), while everything they use is still
+    // there; the application can then make forms again.
     void DestroyForms();
 
 private:

@@ -236,6 +236,7 @@ int RunBox(const BoxDesign& design, HWND owner) {
         first = false;
     }
     const KeysOnRelease keys;
+    const OpenBox open;
     INT_PTR r = DialogBoxIndirectParamW(GetModuleHandleW(nullptr), t.Get(), owner ? GetAncestor(owner, GA_ROOT) : nullptr,
                                         BoxProc,
                                         reinterpret_cast<LPARAM>(&design));

@@ -47,7 +47,16 @@ std::wstring ErrorBoxText(const std::exception& e) {
     return text;
 }
 
+namespace {
+thread_local int g_openBoxes = 0;
+}
+
+int OpenBoxes() { return g_openBoxes; }
+OpenBox::OpenBox() { ++g_openBoxes; }
+OpenBox::~OpenBox() { --g_openBoxes; }
+
 void ShowException(const std::exception& e, HWND owner) {
+    const OpenBox open;
     MessageBoxW(owner, ErrorBoxText(e).c_str(), UiTitle().c_str(), MB_OK | MB_ICONERROR);
 }
 

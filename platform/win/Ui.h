@@ -38,6 +38,18 @@ std::wstring ErrorBoxText(const std::exception& e);
 // window that raised it, which is disabled while the box is shown.
 void ShowException(const std::exception& e, HWND owner);
 
+// How many of the program's boxes (the error box, the confirmation and the message box)
+// are open on this thread now: each one keeps its owner disabled until it is answered.
+int OpenBoxes();
+// Counts a box as open while it lives.
+class OpenBox {
+public:
+    OpenBox();
+    ~OpenBox();
+    OpenBox(const OpenBox&) = delete;
+    OpenBox& operator=(const OpenBox&) = delete;
+};
+
 // Called at every window-procedure boundary for what escaped a handler of `window`'s:
 // the error box shows it, owned by the window's form, and the program goes on.
 void HandleException(std::exception_ptr e, HWND window);

@@ -1,0 +1,238 @@
+#include "core/RunJob.h"
+
+#include <algorithm>
+
+#include "core/DoubleFile.h"
+#include "core/TempNames.h"
+#include "platform/io/IoError.h"
+#include "platform/io/Names.h"
+
+namespace vrnl {
+
+namespace {
+
+SYSTEMTIME LocalNow() {
+    SYSTEMTIME t;
+    GetLocalTime(&t);
+    return t;
+}
+
+}  // namespace
+
+// The next files of a run composed on threads of their own, a few files ahead, while
+// the run puts one in place: their results wait, flushed, in temporary files. A run that
+// ends early abandons them: they stop at their next buffer, and what was not taken goes
+// with its temporary file.
+class RunJob::Composer {
+public:
+    explicit Composer(RunJob& job) : job_(job), slots_(job.plan_.files.size()) {
+        const std::size_t threads = std::min(kThreads, slots_.size());
+        try {
+            for (std::size_t i = 0; i < threads; ++i) threads_.emplace_back([this] { Work(); });
+        } catch (...) {
+            // No thread left running when another fails to start.
+            Stop();
+            throw;
+        }
+    }
+    ~Composer() { Stop(); }
+    Composer(const Composer&) = delete;
+    Composer& operator=(const Composer&) = delete;
+
+    // File k's result once it is composed (null for an empty name), or its failure
+    // raised. Files are taken in order.
+    std::unique_ptr<ComposedText> Take(std::size_t k) {
+        std::unique_lock lock(mutex_);
+        taken_ = k;
+        changed_.notify_all();
+        changed_.wait(lock, [&] { return slots_[k].ready; });
+        Slot slot = std::move(slots_[k]);
+        taken_ = k + 1;
+        changed_.notify_all();
+        lock.unlock();
+        if (slot.error) std::rethrow_exception(slot.error);
+        return std::move(slot.composed);
+    }
+
+private:
+    struct Slot {
+        std::unique_ptr<ComposedText> composed;
+        std::exception_ptr error;
+        bool ready = false;
+    };
+    // Threads that compose, and how far ahead of the file put in place they may go: a
+    // few files, and no more than 32 MiB of them beyond the file that is waited for,
+    // which always goes.
+    static constexpr std::size_t kThreads = 3;
+    static constexpr std::size_t kAheadFiles = 6;
+    static constexpr std::uint64_t kAheadBytes = 32u << 20;
+
+    void Stop() {
+        abandoned_ = true;
+        {
+            const std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        changed_.notify_all();
+        for (std::thread& t : threads_) t.join();
+        threads_.clear();
+    }
+    bool MayStart() const {
+        if (next_ >= slots_.size()) return false;
+        if (next_ == taken_) return true;
+        if (next_ - taken_ >= kAheadFiles) return false;
+        std::uint64_t bytes = 0;
+        for (std::size_t k = taken_; k <= next_; ++k) bytes += job_.plan_.files[k].size;
+        return bytes <= kAheadBytes;
+    }
+    void Work() {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            changed_.wait(lock, [this] { return stop_ || MayStart() || next_ >= slots_.size(); });
+            if (stop_ || next_ >= slots_.size()) return;
+            const std::size_t k = next_++;
+            lock.unlock();
+            Slot slot;
+            try {
+                slot.composed = job_.Compose(k, abandoned_);
+            } catch (...) {
+                slot.error = std::current_exception();
+            }
+            slot.ready = true;
+            lock.lock();
+            slots_[k] = std::move(slot);
+            changed_.notify_all();
+        }
+    }
+
+    RunJob& job_;
+    std::atomic<bool> abandoned_{false};  // the run has ended: what is composed ahead goes
+    std::mutex mutex_;                    // guards what follows
+    std::condition_variable changed_;
+    std::vector<Slot> slots_;
+    std::size_t next_ = 0;   // the next file to compose
+    std::size_t taken_ = 0;  // the file put in place next
+    bool stop_ = false;
+    std::vector<std::thread> threads_;
+};
+
+RunJob::RunJob(RunPlan plan, Hooks hooks)
+    : plan_(std::move(plan)), hooks_(std::move(hooks)), kept_(LocalNow(), plan_.keptNames) {
+    before_.push_back(0);
+    for (const RunFile& file : plan_.files) before_.push_back(before_.back() + file.size);
+    state_.totalBytes = before_.back();
+    thread_ = std::thread([this] { Run(); });
+}
+
+RunJob::~RunJob() {
+    Cancel();
+    Wait();
+}
+
+void RunJob::Wait() {
+    if (thread_.joinable()) thread_.join();
+}
+
+bool RunJob::WaitFor(unsigned milliseconds) {
+    std::unique_lock lock(mutex_);
+    return ended_.wait_for(lock, std::chrono::milliseconds(milliseconds), [this] { return state_.finished; });
+}
+
+RunJob::State RunJob::Read() {
+    const std::lock_guard lock(mutex_);
+    State state = state_;
+    state_.done.clear();
+    return state;
+}
+
+void RunJob::Run() {
+    bool all = false;
+    try {
+        all = RunFiles();
+    } catch (...) {
+        error_ = std::current_exception();
+    }
+    stopped_ = !all && !error_;
+    {
+        const std::lock_guard lock(mutex_);
+        state_.finished = true;
+    }
+    finished_ = true;
+    ended_.notify_all();
+    if (hooks_.ended) hooks_.ended();
+}
+
+bool RunJob::RunFiles() {
+    const std::size_t n = plan_.files.size();
+    // Put in place in list order, so that a failure still leaves every file after it
+    // untouched; the ones after it composed meanwhile go with their temporary files.
+    Composer composer(*this);
+    for (std::size_t k = 0; k < n; ++k) {
+        if (cancel_) return false;
+        FileStarted(k);
+        try {
+            if (const std::unique_ptr<ComposedText> composed = composer.Take(k)) Place(k, *composed);
+        } catch (const ERunCancelled&) {
+            return false;
+        } catch (plat::Exception& e) {
+            // Which of the files it was, and how far the run got.
+            e.AddDetail(plan_.files[k].path);
+            if (n > 1) e.AddDetail(L"Обработано файлов: " + std::to_wstring(k) + L" из " + std::to_wstring(n));
+            throw;
+        }
+        FileDone(k);
+    }
+    return true;
+}
+
+std::unique_ptr<ComposedText> RunJob::Compose(std::size_t k, const std::atomic<bool>& abandoned) {
+    const RunFile& file = plan_.files[k];
+    // Kept in place, the result is written in the run's folder of old texts: the one
+    // folder that the run's new names go to, whatever the files' folder holds.
+    const bool inKeptFolder = plan_.keep && file.rewritesSource;
+    plat::TempFile::NameSource temps = inKeptFolder ? kept_.TempNamesIn(plat::ExtractFilePath(file.target))
+                                                    : TempNamesIn(plat::ExtractFilePath(file.path));
+    const FileControl control{StopSignal(&cancel_, &abandoned),
+                              [this, k](std::uint64_t bytes) { FileProgress(k, bytes); }};
+    return ComposeDoubled(file.path, file.target, file.rewritesSource, plan_.options, std::move(temps),
+                          DoublingBuffers{}, control);
+}
+
+void RunJob::Place(std::size_t k, ComposedText& composed) {
+    const RunFile& file = plan_.files[k];
+    const std::wstring dir = plat::ExtractFilePath(file.target);
+    BackupName backup;
+    if (plan_.keep && !file.keptName.empty())
+        backup = [this, &dir, &file] { return kept_.PlaceIn(dir, file.keptName); };
+    try {
+        PutInPlace(composed, backup, FileControl{StopSignal(&cancel_), {}});
+    } catch (...) {
+        // The new text, kept where the error says, may be in the folder of kept texts.
+        if (composed.tmp && composed.tmp->Kept()) kept_.MustStay(dir);
+        throw;
+    }
+}
+
+void RunJob::FileStarted(std::size_t k) {
+    if (hooks_.fill) hooks_.fill(k, 0, cancel_);
+    const std::lock_guard lock(mutex_);
+    state_.current = k;
+    // The files after it may have been read already, as they are composed ahead.
+    state_.bytesDone = std::max(state_.bytesDone, before_[k]);
+}
+
+void RunJob::FileProgress(std::size_t k, std::uint64_t bytesRead) {
+    if (hooks_.fill) hooks_.fill(k, bytesRead, cancel_);
+    const std::lock_guard lock(mutex_);
+    // A long line is read twice: the bar does not go back for it.
+    state_.bytesDone = std::max(state_.bytesDone, before_[k] + std::min(bytesRead, plan_.files[k].size));
+}
+
+void RunJob::FileDone(std::size_t k) {
+    const std::lock_guard lock(mutex_);
+    state_.completed = k + 1;
+    if (plan_.files[k].rewritesSource) state_.done.push_back(k);
+    state_.bytesDone = std::max(state_.bytesDone, before_[k + 1]);
+}
+
+}  // namespace vrnl

@@ -1,0 +1,123 @@
+#include "core/RunPlan.h"
+
+#include <unordered_map>
+
+#include "core/DoubleFile.h"
+#include "platform/io/FileUtil.h"
+#include "platform/io/IoError.h"
+#include "platform/io/Names.h"
+
+namespace vrnl {
+
+namespace {
+
+// A file's full path as Windows compares names.
+std::wstring NameKey(const std::wstring& name) { return plat::CaseKey(plat::FullPathName(name)); }
+
+// "a", "a и b", "a, b и c".
+std::wstring JoinNames(const std::vector<std::wstring>& names) {
+    std::wstring out;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (i > 0) out += i + 1 == names.size() ? L" и " : L", ";
+        out += names[i];
+    }
+    return out;
+}
+
+constexpr wchar_t kNothingChanged[] = L"\nНи один файл не изменён.";
+
+// Raises, while nothing is touched, when two files would write the same sibling, or the
+// sibling of one would replace another of them.
+void CheckSiblingTargets(const std::vector<RunFile>& files) {
+    std::unordered_map<std::wstring, std::size_t> selected;  // key -> index in files
+    for (std::size_t i = 0; i < files.size(); ++i) selected.emplace(NameKey(files[i].path), i);
+
+    std::unordered_map<std::wstring, std::vector<std::size_t>> writers;  // target key -> its sources
+    std::vector<std::wstring> order;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        const RunFile& f = files[i];
+        if (f.rewritesSource) continue;
+        const std::wstring key = NameKey(f.target);
+        if (selected.count(key))
+            throw plat::Exception(L"Файл " + plat::ExtractFileName(f.path) + L" записал бы результат в файл " +
+                                  plat::ExtractFileName(f.target) + L", который тоже выделен." + kNothingChanged);
+        auto& sources = writers[key];
+        if (sources.empty()) order.push_back(key);
+        sources.push_back(i);
+    }
+    for (const std::wstring& key : order) {
+        const auto& sources = writers[key];
+        if (sources.size() < 2) continue;
+        std::vector<std::wstring> shown;
+        for (std::size_t i : sources) shown.push_back(plat::ExtractFileName(files[i].path));
+        throw plat::Exception(L"Файлы " + JoinNames(shown) + L" записали бы результат в один и тот же файл " +
+                              plat::ExtractFileName(files[sources.front()].target) + L"." + kNothingChanged);
+    }
+}
+
+}  // namespace
+
+std::wstring ConfirmQuestion(int selectedCount) {
+    if (selectedCount == 1) return L"Дублировать строки в выделенном файле ?";
+    // Russian: "в 21 файле", "в 101 файле", but "в 11 файлах", "в 2 файлах".
+    const bool singular = selectedCount % 10 == 1 && selectedCount % 100 != 11;
+    return L"Дублировать строки в " + std::to_wstring(selectedCount) + (singular ? L" файле ?" : L" файлах ?");
+}
+
+std::vector<RunSource> SelectedEntries(const FileEntries& list, const std::wstring& folder) {
+    std::vector<RunSource> sources;
+    for (int i = 0; i < list.Count(); ++i) {
+        if (!list.Selected(i)) continue;
+        std::wstring entry = list.Item(i);
+        std::wstring path = plat::JoinExact(folder, entry);
+        sources.push_back({i, std::move(entry), std::move(path)});
+    }
+    return sources;
+}
+
+RunFile PlanFile(const RunSource& source, const TOptions& options) {
+    RunFile file;
+    file.index = source.index;
+    file.entry = source.entry;
+    // Full, so that no current directory matters once the run goes (a repaint makes the
+    // folder on view current again and again); a name the system would trim stays exact.
+    file.path = plat::JoinExact(plat::ExtractFilePath(plat::FullPathName(source.path)),
+                                plat::ExtractFileName(source.path));
+    file.size = plat::FileSizeOf(file.path);
+    // The one place where it is decided whether a file is rewritten in place: ToSource, or
+    // a sibling that names the file itself (its own extension, in another case).
+    if (IsOn(options.ToSource)) {
+        file.target = file.path;
+        file.rewritesSource = true;
+    } else {
+        file.target = SiblingName(file.path, options.OutExt.str());
+        file.rewritesSource = plat::SameFileName(file.target, file.path);
+    }
+    return file;
+}
+
+RunPlan PlanRun(const std::vector<RunSource>& sources, const TOptions& options, bool keep) {
+    RunPlan plan;
+    plan.options = options;
+    plan.keep = keep;
+    for (const RunSource& source : sources) plan.files.push_back(PlanFile(source, options));
+    // A bad extension names no sibling at all: the transform refuses it before anything.
+    if (!IsOn(options.ToSource) && IsValidExtension(options.OutExt.str())) CheckSiblingTargets(plan.files);
+    if (keep)
+        for (RunFile& file : plan.files) file.keptName = plan.keptNames.For(file.target);
+    return plan;
+}
+
+std::optional<RunPlan> PrepareRun(const FileEntries& list, const std::wstring& folder, const TOptions& options,
+                                  const ConfirmFn& confirm) {
+    const std::vector<RunSource> sources = SelectedEntries(list, folder);
+    if (sources.empty()) return std::nullopt;
+    // Checked before the question: a run that would lose a file is not offered.
+    RunPlan plan = PlanRun(sources, options);
+    plan.folder = folder;
+    if (IsOn(options.ConfirmRun) && !confirm(ConfirmQuestion(static_cast<int>(plan.files.size()))))
+        return std::nullopt;
+    return plan;
+}
+
+}  // namespace vrnl

@@ -1,0 +1,84 @@
+#pragma once
+// A run planned before anything is touched: one record per file, in list order, saying
+// everything the run will do with it, checked for siblings that would lose a file.
+
+#include <windows.h>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/KeptFolders.h"
+#include "core/Options.h"
+
+namespace vrnl {
+
+// One file of a run.
+struct RunFile {
+    int index = -1;              // its place in the file list (-1: named otherwise)
+    std::wstring entry;          // as the list shows it, or as it was named
+    std::wstring path;           // the full path the run names it by
+    std::uint64_t size = 0;      // when the run was planned
+    std::wstring target;         // where its result goes: the file itself, or its sibling
+    bool rewritesSource = false; // the result replaces the file itself
+    std::wstring keptName;       // the name its target's old text gets in the run's folder
+                                 // beside it ("" : an old text there is given up)
+};
+
+struct RunPlan {
+    TOptions options;          // a copy: nothing the run does depends on what changes meanwhile
+    std::wstring folder;       // where the entries are listed ("" when they are named otherwise)
+    bool keep = true;          // the old texts are kept (in the runs' folders, then the Recycle Bin)
+    std::vector<RunFile> files;
+    KeptNames keptNames;       // the names the records' keptName are taken from
+
+    bool Empty() const { return files.empty(); }
+};
+
+// What a run is planned from: a file, as listed or named, and the path it is named by
+// (relative names are made full).
+struct RunSource {
+    int index = -1;
+    std::wstring entry;
+    std::wstring path;
+};
+
+// The file list as the run sees it: entries indexed from 0, each a bare file name.
+class FileEntries {
+public:
+    virtual ~FileEntries() = default;
+    virtual int Count() const = 0;
+    virtual bool Selected(int index) const = 0;
+    virtual std::wstring Item(int index) const = 0;
+};
+
+// The selected entries of `list`, in list order, each named in `folder` ("" for the
+// current directory).
+std::vector<RunSource> SelectedEntries(const FileEntries& list, const std::wstring& folder);
+
+// The plan of a run over `sources` with `options`: each file's size, target, whether it
+// rewrites its source, and the name of its old text. Raises plat::Exception, naming the
+// files, when two of them would write the same sibling, or when the sibling of one would
+// replace another of them: such a run is not started.
+RunPlan PlanRun(const std::vector<RunSource>& sources, const TOptions& options, bool keep = true);
+
+// One file's target and whether it rewrites its source, as PlanRun decides them.
+RunFile PlanFile(const RunSource& source, const TOptions& options);
+
+// Shows the question and returns true for OK, false for Cancel.
+using ConfirmFn = std::function<bool(const std::wstring& question)>;
+
+// "Дублировать строки в выделенном файле ?" for one file; for more, the count with the
+// form Russian gives it ("в 21 файле", "в 5 файлах").
+std::wstring ConfirmQuestion(int selectedCount);
+
+// The start of a run, as the run button makes it: the plan of the selected entries of
+// `list` (named in `folder`), checked as PlanRun checks it, and then the question when
+// ConfirmRun is on. Nothing when nothing is selected or the question is answered with
+// Cancel.
+std::optional<RunPlan> PrepareRun(const FileEntries& list, const std::wstring& folder, const TOptions& options,
+                                  const ConfirmFn& confirm);
+
+}  // namespace vrnl
