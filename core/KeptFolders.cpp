@@ -48,14 +48,7 @@ std::wstring KeptNames::For(const std::wstring& file) {
     return place;
 }
 
-const std::set<std::wstring>& KeptNames::TakenIn(const std::wstring& dirKey) const {
-    static const std::set<std::wstring> none;
-    const auto it = taken_.find(dirKey);
-    return it == taken_.end() ? none : it->second;
-}
-
-KeptFolders::KeptFolders(const SYSTEMTIME& started, KeptNames names)
-    : name_(KeptFolderName(started)), names_(std::move(names)) {}
+KeptFolders::KeptFolders(const SYSTEMTIME& started) : name_(KeptFolderName(started)) {}
 
 KeptFolders::Folder& KeptFolders::Make(const std::wstring& dir) {
     Folder& folder = folders_[DirKey(dir)];
@@ -95,8 +88,7 @@ plat::TempFile::NameSource KeptFolders::TempNamesIn(const std::wstring& dir) {
     return [this, dir] {
         const std::lock_guard lock(mutex_);
         Folder& folder = Make(dir);
-        // Old texts never have these names (KeptNames gives none of them); the count is
-        // the folder's, so that no two files of the run try the same one.
+        // The count is the folder's, so that no two files of the run try the same one.
         return InFolder(folder.path, TempNameFor(folder.temps++));
     };
 }

@@ -28,8 +28,6 @@ class KeptNames {
 public:
     // The name for the old text of `file` (a full path), given once per file.
     std::wstring For(const std::wstring& file);
-    // The names given in the folder `dir` (its CaseKey), in capitals.
-    const std::set<std::wstring>& TakenIn(const std::wstring& dirKey) const;
 
 private:
     std::map<std::wstring, std::set<std::wstring>> taken_;  // folder key -> names in capitals
@@ -39,8 +37,8 @@ private:
 // the run keeps.
 class KeptFolders {
 public:
-    // For a run started at `started` (local time), whose old texts have `names`.
-    KeptFolders(const SYSTEMTIME& started, KeptNames names);
+    // For a run started at `started` (local time).
+    explicit KeptFolders(const SYSTEMTIME& started);
 
     // Where the old text named `keptName` of a file in `dir` goes: its name in the folder,
     // which is made at the first call ("(2)", "(3)", ... added to the folder's name when
@@ -48,7 +46,8 @@ public:
     // it cannot be made.
     std::wstring PlaceIn(const std::wstring& dir, const std::wstring& keptName);
     // Names for the run's temporary files in the folder of `dir` (made if need be),
-    // "vrnl.tmp", "vrnl1.tmp", ...: never a place of an old text.
+    // "vrnl.tmp", "vrnl1.tmp", ...: never the place of an old text (KeptNames gives none
+    // of these).
     plat::TempFile::NameSource TempNamesIn(const std::wstring& dir);
     // The folder of `dir` holds the only copy of a text (a replace that failed halfway):
     // it stays where it is, so that the error's names still name it.
@@ -71,7 +70,6 @@ private:
     Folder& Make(const std::wstring& dir);
 
     std::wstring name_;
-    KeptNames names_;
     mutable std::mutex mutex_;  // a run composes several files at once
     std::map<std::wstring, Folder> folders_;  // by the CaseKey of the files' folder
 };

@@ -117,7 +117,7 @@ private:
 };
 
 RunJob::RunJob(RunPlan plan, Hooks hooks)
-    : plan_(std::move(plan)), hooks_(std::move(hooks)), kept_(LocalNow(), plan_.keptNames) {
+    : plan_(std::move(plan)), hooks_(std::move(hooks)), kept_(LocalNow()) {
     before_.push_back(0);
     for (const RunFile& file : plan_.files) before_.push_back(before_.back() + file.size);
     state_.totalBytes = before_.back();
@@ -192,8 +192,8 @@ std::unique_ptr<ComposedText> RunJob::Compose(std::size_t k, const std::atomic<b
     const bool inKeptFolder = plan_.keep && file.rewritesSource;
     plat::TempFile::NameSource temps = inKeptFolder ? kept_.TempNamesIn(plat::ExtractFilePath(file.target))
                                                     : TempNamesIn(plat::ExtractFilePath(file.path));
-    const FileControl control{StopSignal(&cancel_, &abandoned),
-                              [this, k](std::uint64_t bytes) { FileProgress(k, bytes); }};
+    const StopSignal stop(&cancel_, &abandoned);
+    const FileControl control{stop, [this, k, stop](std::uint64_t bytes) { FileProgress(k, bytes, stop); }};
     return ComposeDoubled(file.path, file.target, file.rewritesSource, plan_.options, std::move(temps),
                           DoublingBuffers{}, control);
 }
@@ -214,15 +214,15 @@ void RunJob::Place(std::size_t k, ComposedText& composed) {
 }
 
 void RunJob::FileStarted(std::size_t k) {
-    if (hooks_.fill) hooks_.fill(k, 0, cancel_);
+    if (hooks_.fill) hooks_.fill(k, 0, StopSignal(&cancel_));
     const std::lock_guard lock(mutex_);
     state_.current = k;
     // The files after it may have been read already, as they are composed ahead.
     state_.bytesDone = std::max(state_.bytesDone, before_[k]);
 }
 
-void RunJob::FileProgress(std::size_t k, std::uint64_t bytesRead) {
-    if (hooks_.fill) hooks_.fill(k, bytesRead, cancel_);
+void RunJob::FileProgress(std::size_t k, std::uint64_t bytesRead, const StopSignal& stop) {
+    if (hooks_.fill) hooks_.fill(k, bytesRead, stop);
     const std::lock_guard lock(mutex_);
     // A long line is read twice: the bar does not go back for it.
     state_.bytesDone = std::max(state_.bytesDone, before_[k] + std::min(bytesRead, plan_.files[k].size));

@@ -36,10 +36,10 @@ public:
     // What the run's threads tell as they go, for tests that hold a run at a moment of
     // their choosing: each file as it starts to be put in place (bytesRead 0, on the
     // run's thread) and every block read (on the thread that composes it, which may be
-    // some files ahead), with the request to stop; and the run's end, once its last state
-    // can be read.
+    // some files ahead), with what asks that file to stop; and the run's end, once its
+    // last state can be read.
     struct Hooks {
-        std::function<void(std::size_t k, std::uint64_t bytesRead, const std::atomic<bool>& cancel)> fill;
+        std::function<void(std::size_t k, std::uint64_t bytesRead, const StopSignal& stop)> fill;
         std::function<void()> ended;
     };
 
@@ -78,7 +78,7 @@ private:
     std::unique_ptr<ComposedText> Compose(std::size_t k, const std::atomic<bool>& abandoned);
     void Place(std::size_t k, ComposedText& composed);
     void FileStarted(std::size_t k);
-    void FileProgress(std::size_t k, std::uint64_t bytesRead);
+    void FileProgress(std::size_t k, std::uint64_t bytesRead, const StopSignal& stop);
     void FileDone(std::size_t k);
 
     const RunPlan plan_;

@@ -103,8 +103,10 @@ RunPlan PlanRun(const std::vector<RunSource>& sources, const TOptions& options, 
     for (const RunSource& source : sources) plan.files.push_back(PlanFile(source, options));
     // A bad extension names no sibling at all: the transform refuses it before anything.
     if (!IsOn(options.ToSource) && IsValidExtension(options.OutExt.str())) CheckSiblingTargets(plan.files);
-    if (keep)
-        for (RunFile& file : plan.files) file.keptName = plan.keptNames.For(file.target);
+    if (keep) {
+        KeptNames names;
+        for (RunFile& file : plan.files) file.keptName = names.For(file.target);
+    }
     return plan;
 }
 

@@ -32,9 +32,6 @@ struct RunPlan {
     std::wstring folder;       // where the entries are listed ("" when they are named otherwise)
     bool keep = true;          // the old texts are kept (in the runs' folders, then the Recycle Bin)
     std::vector<RunFile> files;
-    KeptNames keptNames;       // the names the records' keptName are taken from
-
-    bool Empty() const { return files.empty(); }
 };
 
 // What a run is planned from: a file, as listed or named, and the path it is named by

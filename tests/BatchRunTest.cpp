@@ -1,3 +1,4 @@
+#include "core/RunJob.h"
 #include "core/RunPlan.h"
 
 #include <windows.h>
@@ -6,6 +7,7 @@
 #include "core/Options.h"
 #include "platform/io/FileUtil.h"
 #include "platform/io/IoError.h"
+#include "platform/io/Names.h"
 #include "tests/IoErrorCheck.h"
 #include "tests/RunAndWait.h"
 #include "tests/TestFolder.h"
@@ -184,6 +186,61 @@ TEST_F(BatchRunTest, AnEntryEndingInADotIsThatFile) {
     EXPECT_EQ(test::ReadBytes(L"\\\\?\\" + Dir() + L"e."), "#x\r\nx\r\n");
     EXPECT_TRUE(Untouched(L"e"));
     EXPECT_EQ(list.deselected, (std::vector<std::wstring>{L"e."}));
+}
+
+// The files after the one in hand are composed ahead on threads of their own: a failure
+// at the one in hand stops them where they are, so that it is reported without waiting
+// for files that will not be put in place. Held so: the failing file waits until the big
+// one after it is being read, and the big one then waits for its stop.
+TEST_F(BatchRunTest, AFailureStopsTheFilesComposedAhead) {
+    std::string big;
+    while (big.size() < 4 * 1024 * 1024) big += "a line of a big file\r\n";
+    test::WriteBytes(L"big.txt", big);
+    std::atomic<bool> bigRead{false}, stopSeen{false};
+    std::atomic<std::uint64_t> mostRead{0};
+    vrnl::RunJob::Hooks hooks;
+    hooks.fill = [&](std::size_t k, std::uint64_t read, const vrnl::StopSignal& stop) {
+        if (k == 0 && read == 0) test::WaitFor([&] { return bigRead.load(); }, 20000);
+        if (k != 1 || read == 0) return;
+        mostRead = std::max<std::uint64_t>(mostRead, read);
+        if (bigRead.exchange(true)) return;
+        stopSeen = test::WaitFor([&] { return stop(); }, 20000);
+    };
+    vrnl::RunPlan plan = vrnl::PlanRun({{0, L"gone.txt", L"gone.txt"}, {1, L"big.txt", L"big.txt"}}, vrnl::Options);
+    EXPECT_EQ(test::IoErrorCode([&] { test::RunAndWait(std::move(plan), hooks); }), 2);
+    EXPECT_TRUE(bigRead) << "the big file was not being composed";
+    EXPECT_TRUE(stopSeen) << "the failure did not stop the file composed ahead";
+    EXPECT_LT(mostRead.load(), big.size()) << "read to its end";
+    EXPECT_EQ(test::ReadBytes(L"big.txt"), big);
+    EXPECT_EQ(test::ListFiles(Dir()), (std::vector<std::wstring>{L"a.txt", L"b.txt", L"big.txt", L"c.txt", L"d.txt"}))
+        << "a temporary file or a folder was left";
+}
+
+// Where the result of each file goes, decided once as the run is planned.
+TEST(BatchRun, ThePlanSaysWhetherAFileIsRewrittenInPlace) {
+    const struct {
+        int toSource;
+        const wchar_t* ext;
+        const wchar_t* name;
+        const wchar_t* target;  // its name
+        bool rewritesSource;
+    } cases[] = {
+        {1, L"vnl", L"a.txt", L"a.txt", true},   {0, L"vnl", L"a.txt", L"a.vnl", false},
+        {0, L"TXT", L"a.txt", L"a.TXT", true},   {0, L"", L"a.txt", L"a.", false},
+        {0, L"txt", L"noext", L"noext.txt", false}, {0, L"", L"noext", L"noext.", true},
+        {0, L"vnl", L"a.b.txt", L"a.b.vnl", false}, {0, L"vnl", L".profile", L".vnl", false},
+    };
+    for (const auto& c : cases) {
+        vrnl::TOptions options;
+        options.ToSource = static_cast<vrnl::Flag>(c.toSource);
+        options.OutExt = c.ext;
+        const vrnl::RunFile f = vrnl::PlanFile({3, c.name, c.name}, options);
+        EXPECT_EQ(plat::ExtractFileName(f.target), c.target) << test::Narrow(c.name) << " ." << test::Narrow(c.ext);
+        EXPECT_EQ(f.rewritesSource, c.rewritesSource) << test::Narrow(c.name) << " ." << test::Narrow(c.ext);
+        EXPECT_EQ(f.path, plat::GetCurrentDir() + L"\\" + c.name);
+        EXPECT_EQ(f.entry, c.name);
+        EXPECT_EQ(f.index, 3);
+    }
 }
 
 // ---- Nothing is doubled twice -----------------------------------------------------------

@@ -75,6 +75,23 @@ TEST(FileMask, PatternsMatchAsWindowsDoes) {
     EXPECT_EQ(plat::SplitMask(L"*.txt;*.msg; *.sve;"), (std::vector<std::wstring>{L"*.txt", L"*.msg", L"*.sve"}));
 }
 
+// One rule for names: a mask matches a name exactly where the run's CaseKey and the
+// system's own comparison of file names take them for one, whatever the user's language
+// (a Turkish "i", a German sharp s, Cyrillic, Greek final sigma, a title-case digraph).
+TEST(FileMask, APatternMatchesANameAsTheFileSystemComparesThem) {
+    const std::vector<std::wstring> letters = {L"i", L"I", L"\u0131", L"\u0130", L"\u00DF", L"\u1E9E", L"\u0451",
+                                               L"\u0401", L"\u01C5", L"\u01C6", L"\u01C4", L"\u03C2", L"\u03A3",
+                                               L"\u03C3", L"\u00E9", L"\u00C9", L"a", L"A"};
+    for (const std::wstring& x : letters)
+        for (const std::wstring& y : letters) {
+            const std::wstring name = L"f" + x + L".txt", pattern = L"F" + y + L".TXT";
+            const bool same = CompareStringOrdinal(name.c_str(), -1, pattern.c_str(), -1, TRUE) == CSTR_EQUAL;
+            EXPECT_EQ(plat::CaseKey(name) == plat::CaseKey(pattern), same) << test::Narrow(name) << " " << test::Narrow(pattern);
+            EXPECT_EQ(plat::MatchesPattern(name, pattern), same) << test::Narrow(name) << " ~ " << test::Narrow(pattern);
+            EXPECT_EQ(plat::MatchesPattern(name, L"f" + y + L"*"), same) << test::Narrow(name) << " ~ f" << test::Narrow(y) << "*";
+        }
+}
+
 // ---- File list ----------------------------------------------------------------------
 
 TEST_F(FileControlsTest, TheFileListShowsMatchingFilesOnlySortedWithoutCase) {

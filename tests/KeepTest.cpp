@@ -93,12 +93,12 @@ TEST_F(KeepTest, ASecondRunInTheSameSecondAndNamesDifferingInCaseGetPlacesOfThei
         {L"vrnl01.tmp", L"vrnl01.tmp"}, {L"vrnl.tmp.txt", L"vrnl.tmp.txt"}};
     for (const auto& [file, place] : given) EXPECT_EQ(names.For(Here() + L"\\" + file), place) << test::Narrow(file);
     EXPECT_EQ(names.For(Here() + L"\\sub\\a.txt"), L"a.txt") << "a folder of its own";
-    vrnl::KeptFolders first(t, names), second(t, names);
+    vrnl::KeptFolders first(t), second(t);
     const std::wstring folder = Here() + L"\\Varnel \u2014 исходные файлы 2026-12-17 10.42.05";
     EXPECT_EQ(first.PlaceIn(Here(), L"a.txt"), folder + L"\\a.txt");
     EXPECT_EQ(second.PlaceIn(Dir(), L"a.txt"), folder + L" (2)\\a.txt") << "the same folder, named with its separator";
     EXPECT_EQ(first.PlaceIn(Dir(), L"A (2).TXT"), folder + L"\\A (2).TXT");
-    vrnl::KeptFolders unused(t, names);
+    vrnl::KeptFolders unused(t);
     EXPECT_TRUE(unused.Made().empty()) << "made only when something is kept";
     EXPECT_TRUE(unused.PutAway(nullptr).empty());
     EXPECT_TRUE(first.PutAway(nullptr).empty()) << "empty, so gone";

@@ -131,7 +131,7 @@ TEST_F(NamedTest, ADropOpensItsFolderAndIsRefusedDuringARun) {
     vrnl::Options.ConfirmRun = 0;
     HANDLE release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     std::atomic<bool> holding{false};
-    Form1->RunHooks.fill = [&](std::size_t, std::uint64_t, const std::atomic<bool>&) {
+    Form1->RunHooks.fill = [&](std::size_t, std::uint64_t, const vrnl::StopSignal&) {
         holding = true;
         WaitForSingleObject(release, 20000);
     };

@@ -44,11 +44,11 @@ public:
         event_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     }
     ~Hold() { CloseHandle(event_); }
-    std::function<void(std::size_t, std::uint64_t, const std::atomic<bool>&)> Hook() {
-        return [this](std::size_t k, std::uint64_t read, const std::atomic<bool>& cancel) {
+    std::function<void(std::size_t, std::uint64_t, const vrnl::StopSignal&)> Hook() {
+        return [this](std::size_t k, std::uint64_t read, const vrnl::StopSignal& stop) {
             if (k != file_ || passed_ || (bytes_ == 0 ? read != 0 : read < bytes_)) return;
             holding = true;
-            while (!(heedStop_ && cancel) && WaitForSingleObject(event_, 5) == WAIT_TIMEOUT) {
+            while (!(heedStop_ && stop()) && WaitForSingleObject(event_, 5) == WAIT_TIMEOUT) {
             }
             passed_ = true;
             holding = false;

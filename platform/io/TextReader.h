@@ -67,8 +67,6 @@ public:
     // unread). Reads the rest of the file to tell.
     bool OnlyEndPaddingFollows();
 
-    // Bytes of the file read so far, for showing progress.
-    std::uint64_t BytesRead() const { return filePos_; }
     // Called after each block read from the file, with the offset reached; what it
     // raises leaves the reading (a run that was asked to stop).
     void OnFill(std::function<void(std::uint64_t offset)> hook) { onFill_ = std::move(hook); }
