@@ -3,7 +3,9 @@
 #include <windows.h>
 
 #include <cstring>
+#include <optional>
 
+#include "core/CopyRule.h"
 #include "core/MarkedText.h"
 #include "core/Options.h"
 #include "platform/io/FileUtil.h"
@@ -14,22 +16,6 @@
 namespace vrnl {
 
 namespace {
-
-template <plat::CodeUnit U>
-struct CopyRule {
-    bool skipEmpty;
-    bool skipHashed;
-    U hash;
-
-    // A line's length counts up to its first NUL, so a NUL-led line is empty and never
-    // "begins with #". Only the first unit matters, which lets a long line be decided
-    // from its first piece.
-    bool WantsCopy(std::basic_string_view<U> line) const {
-        const bool empty = line.empty() || line[0] == U(0);
-        if (empty) return !skipEmpty;
-        return !(skipHashed && line[0] == hash);
-    }
-};
 
 template <plat::CodeUnit U>
 std::string_view Bytes(std::basic_string_view<U> units) {
@@ -44,7 +30,8 @@ void CopyRestOfLine(plat::BasicTextReader<U>& in, plat::TextWriter& out) {
 }
 
 template <plat::CodeUnit U>
-void Transform(plat::BasicTextReader<U>& in, plat::TextWriter& out, const CopyRule<U>& rule, plat::ByteOrder order) {
+void Transform(plat::BasicTextReader<U>& in, plat::TextWriter& out, const CopyRule<U>& rule, plat::ByteOrder order,
+               DoubledCheck<U>* check) {
     constexpr std::size_t u = sizeof(U);
     const U hash = rule.hash;
     const U lineEnd[2] = {plat::UnitIn<U>(order, '\r'), plat::UnitIn<U>(order, '\n')};
@@ -55,6 +42,12 @@ void Transform(plat::BasicTextReader<U>& in, plat::TextWriter& out, const CopyRu
         const typename plat::BasicTextReader<U>::Position start = in.Tell();
         bool done = false;
         std::basic_string_view<U> piece = in.ReadLinePiece(done);
+        if (check) {
+            if (done)
+                check->Line(piece);
+            else
+                check->Fail();
+        }
         const bool copy = rule.WantsCopy(piece);
         const std::size_t n = piece.size() * u;
         if (done && 2 * n + 5 * u <= out.Capacity()) {
@@ -98,8 +91,8 @@ void Transform(plat::BasicTextReader<U>& in, plat::TextWriter& out, const CopyRu
 // Doubles the text after the mark, in units of U; raises when the text would end at a
 // Ctrl+Z that other data follows, which the rewrite would lose.
 template <plat::CodeUnit U>
-void DoubleUnits(const std::wstring& name, plat::UniqueFile file, const TextKind& kind, const TOptions& options,
-                 std::size_t bufferBytes, const FileControl& control, plat::TextWriter& out) {
+bool DoubleUnits(const std::wstring& name, plat::UniqueFile file, const TextKind& kind, const TOptions& options,
+                 std::size_t bufferBytes, const FileControl& control, bool checkDoubled, plat::TextWriter& out) {
     plat::BasicTextReader<U> in(plat::IoChecking::Checked, bufferBytes / sizeof(U), kind.order);
     if (control.stop.Heeded() || control.progress)
         in.OnFill([&control](std::uint64_t bytesRead) {
@@ -107,10 +100,13 @@ void DoubleUnits(const std::wstring& name, plat::UniqueFile file, const TextKind
             if (control.progress) control.progress(bytesRead);
         });
     in.Attach(std::move(file), kind.mark.size());
-    const CopyRule<U> rule{IsOn(options.SkipEmpty), IsOn(options.SkipHashed), plat::UnitIn<U>(kind.order, '#')};
-    Transform(in, out, rule, kind.order);
+    const CopyRule<U> rule = CopyRule<U>::Of(options, kind.order);
+    std::optional<DoubledCheck<U>> check;
+    if (checkDoubled) check.emplace(rule);
+    Transform(in, out, rule, kind.order, check ? &*check : nullptr);
     if (!in.OnlyEndPaddingFollows()) RefuseFile(name, kDataAfterTheEnd);
     in.Close();
+    return check && check->Doubled();
 }
 
 }  // namespace
@@ -119,21 +115,22 @@ std::wstring SiblingName(const std::wstring& fileName, const std::wstring& ext) 
     return plat::ChangeFileExt(fileName, L"." + ext);
 }
 
-void DoubleText(const std::wstring& name, plat::UniqueFile file, const FileHead& head, const TOptions& options,
-                plat::TextWriter& out, std::size_t inputBuffer, const FileControl& control) {
+bool DoubleText(const std::wstring& name, plat::UniqueFile file, const FileHead& head, const TOptions& options,
+                plat::TextWriter& out, std::size_t inputBuffer, const FileControl& control, bool checkDoubled) {
     const TextKind& kind = *head.kind;
     out.Write(kind.mark);
     switch (kind.unit) {
-        case 2: DoubleUnits<char16_t>(name, std::move(file), kind, options, inputBuffer, control, out); break;
-        case 4: DoubleUnits<char32_t>(name, std::move(file), kind, options, inputBuffer, control, out); break;
-        default: DoubleUnits<char>(name, std::move(file), kind, options, inputBuffer, control, out); break;
+        case 2: return DoubleUnits<char16_t>(name, std::move(file), kind, options, inputBuffer, control, checkDoubled, out);
+        case 4: return DoubleUnits<char32_t>(name, std::move(file), kind, options, inputBuffer, control, checkDoubled, out);
+        default: return DoubleUnits<char>(name, std::move(file), kind, options, inputBuffer, control, checkDoubled, out);
     }
 }
 
 std::unique_ptr<ComposedText> ComposeDoubled(const std::wstring& source, const std::wstring& target,
                                              bool rewritesSource, const TOptions& options,
                                              plat::TempFile::NameSource tempNames,
-                                             const DoublingBuffers& buffers, const FileControl& control) {
+                                             const DoublingBuffers& buffers, const FileControl& control,
+                                             bool skipDoubled) {
     if (source.empty()) return nullptr;
     ThrowIfStopped(control);
     // Every Win32 call would cut a name at a NUL, or take ":" for a stream: a bad
@@ -154,7 +151,12 @@ std::unique_ptr<ComposedText> ComposeDoubled(const std::wstring& source, const s
     composed->tmp.emplace(std::move(tempNames), buffers.output,
                           large ? plat::WriteMode::Background : plat::WriteMode::Direct);
     plat::TempFile& tmp = *composed->tmp;
-    DoubleText(source, std::move(file), head, options, tmp.Writer(), buffers.input, control);
+    if (DoubleText(source, std::move(file), head, options, tmp.Writer(), buffers.input, control, skipDoubled)) {
+        // Doubled already: nothing to put in place, and the composed text goes.
+        composed->alreadyDoubled = true;
+        composed->tmp.reset();
+        return composed;
+    }
     tmp.Finish();
     return composed;
 }

@@ -121,6 +121,7 @@ RunJob::RunJob(RunPlan plan, Hooks hooks)
     before_.push_back(0);
     for (const RunFile& file : plan_.files) before_.push_back(before_.back() + file.size);
     state_.totalBytes = before_.back();
+    outcomes_.assign(plan_.files.size(), Outcome::NotDone);
     thread_ = std::thread([this] { Run(); });
 }
 
@@ -170,8 +171,12 @@ bool RunJob::RunFiles() {
     for (std::size_t k = 0; k < n; ++k) {
         if (cancel_) return false;
         FileStarted(k);
+        Outcome outcome = Outcome::Written;
         try {
-            if (const std::unique_ptr<ComposedText> composed = composer.Take(k)) Place(k, *composed);
+            if (const std::unique_ptr<ComposedText> composed = composer.Take(k)) {
+                if (composed->alreadyDoubled) outcome = Outcome::AlreadyDoubled;
+                Place(k, *composed);
+            }
         } catch (const ERunCancelled&) {
             return false;
         } catch (plat::Exception& e) {
@@ -180,7 +185,7 @@ bool RunJob::RunFiles() {
             if (n > 1) e.AddDetail(L"Обработано файлов: " + std::to_wstring(k) + L" из " + std::to_wstring(n));
             throw;
         }
-        FileDone(k);
+        FileDone(k, outcome);
     }
     return true;
 }
@@ -195,7 +200,7 @@ std::unique_ptr<ComposedText> RunJob::Compose(std::size_t k, const std::atomic<b
     const StopSignal stop(&cancel_, &abandoned);
     const FileControl control{stop, [this, k, stop](std::uint64_t bytes) { FileProgress(k, bytes, stop); }};
     return ComposeDoubled(file.path, file.target, file.rewritesSource, plan_.options, std::move(temps),
-                          DoublingBuffers{}, control);
+                          DoublingBuffers{}, control, plan_.skipDoubled);
 }
 
 void RunJob::Place(std::size_t k, ComposedText& composed) {
@@ -228,10 +233,11 @@ void RunJob::FileProgress(std::size_t k, std::uint64_t bytesRead, const StopSign
     state_.bytesDone = std::max(state_.bytesDone, before_[k] + std::min(bytesRead, plan_.files[k].size));
 }
 
-void RunJob::FileDone(std::size_t k) {
+void RunJob::FileDone(std::size_t k, Outcome outcome) {
     const std::lock_guard lock(mutex_);
+    outcomes_[k] = outcome;
     state_.completed = k + 1;
-    if (plan_.files[k].rewritesSource) state_.done.push_back(k);
+    if (plan_.files[k].rewritesSource && outcome == Outcome::Written) state_.done.push_back(k);
     state_.bytesDone = std::max(state_.bytesDone, before_[k + 1]);
 }
 

@@ -25,6 +25,9 @@ namespace vrnl {
 
 class RunJob {
 public:
+    // What became of a file.
+    enum class Outcome { NotDone, Written, AlreadyDoubled };
+
     struct State {
         std::size_t current = 0;         // the file in hand
         std::size_t completed = 0;       // files done
@@ -66,6 +69,8 @@ public:
     std::exception_ptr Error() const { return error_; }
     bool Stopped() const { return stopped_; }
     const RunPlan& Plan() const { return plan_; }
+    // Once finished: what became of each file of the plan.
+    const std::vector<Outcome>& Outcomes() const { return outcomes_; }
     // Once finished, whichever way: what the run replaced goes to the Recycle Bin (the
     // system's warnings owned by `owner`); the folders that stay where they are.
     std::vector<std::wstring> PutAwayKept(HWND owner) { return kept_.PutAway(owner); }
@@ -79,7 +84,7 @@ private:
     void Place(std::size_t k, ComposedText& composed);
     void FileStarted(std::size_t k);
     void FileProgress(std::size_t k, std::uint64_t bytesRead, const StopSignal& stop);
-    void FileDone(std::size_t k);
+    void FileDone(std::size_t k, Outcome outcome);
 
     const RunPlan plan_;
     const Hooks hooks_;
@@ -90,6 +95,7 @@ private:
     std::mutex mutex_;  // guards what follows, written by the run's threads
     std::condition_variable ended_;
     State state_;
+    std::vector<Outcome> outcomes_;
 
     std::atomic<bool> finished_{false};
     bool stopped_ = false;        // written before finished_

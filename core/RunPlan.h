@@ -31,6 +31,7 @@ struct RunPlan {
     TOptions options;          // a copy: nothing the run does depends on what changes meanwhile
     std::wstring folder;       // where the entries are listed ("" when they are named otherwise)
     bool keep = true;          // the old texts are kept (in the runs' folders, then the Recycle Bin)
+    bool skipDoubled = false;  // a file that already is a doubled text is left as it is
     std::vector<RunFile> files;
 };
 

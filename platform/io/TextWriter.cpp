@@ -25,17 +25,26 @@ bool TextWriter::OpenWith(const std::wstring& name, unsigned long disposition) {
     UniqueFile f = OpenTextHandle(name, GENERIC_WRITE, disposition);
     if (!f) return false;
     file_ = std::move(f);
-    if (mode_ == WriteMode::Background) {
-        try {
-            background_ = std::make_unique<WriteBehind>(file_.get(), capacity_ + kCopySlack);
-        } catch (...) {
-            // No thread, so no file: one this call made goes again.
-            file_.reset();
-            if (disposition == CREATE_NEW) DeleteFileW(name.c_str());
-            throw;
-        }
+    try {
+        StartBehind();
+    } catch (...) {
+        // No thread, so no file: one this call made goes again.
+        file_.reset();
+        if (disposition == CREATE_NEW) DeleteFileW(name.c_str());
+        throw;
     }
     return true;
+}
+
+void TextWriter::StartBehind() {
+    if (mode_ != WriteMode::Direct)
+        background_ = std::make_unique<WriteBehind>(file_.get(), capacity_ + kCopySlack, mode_ == WriteMode::Background);
+}
+
+void TextWriter::Attach(UniqueFile file) {
+    Abandon();
+    file_ = std::move(file);
+    StartBehind();
 }
 
 bool TextWriter::CreateNew(const std::wstring& name) {

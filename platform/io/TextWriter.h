@@ -16,9 +16,11 @@ class WriteBehind;
 
 // How a writer hands its full buffers to the system: itself, or through a thread of
 // its own that writes one buffer while the next is being filled (the transform then
-// costs little more than the writing). A failure on that thread is raised by the
-// next call that hands over a buffer, by Commit or by Close.
-enum class WriteMode { Direct, Background };
+// costs little more than the writing), flushing what it has written to the disk as it
+// goes; or so, but never flushing (a pipe or a console, which a flush would wait on or
+// refuse). A failure on that thread is raised by the next call that hands over a
+// buffer, by Commit or by Close.
+enum class WriteMode { Direct, Background, Stream };
 
 class TextWriter {
 public:
@@ -31,6 +33,8 @@ public:
     // Creates the file only when no file of that name exists. Returns false, raising
     // nothing, when one does (code 80 or 183); other failures are raised.
     bool CreateNew(const std::wstring& name);
+    // Writes to a file that is open already (standard output, say).
+    void Attach(UniqueFile file);
 
     void Write(std::string_view bytes);
     void WriteLine(std::string_view line) {
@@ -59,6 +63,8 @@ private:
     void FlushBuffer();
     void WriteDirect(const char* data, std::size_t size);
     bool OpenWith(const std::wstring& name, unsigned long disposition);
+    // The thread of a background mode, for the file now open.
+    void StartBehind();
     // The background thread's first failure, raised here; it then writes no more.
     void RaiseBackgroundError();
 

@@ -5,11 +5,12 @@
 
 namespace plat {
 
-WriteBehind::WriteBehind(HANDLE file, std::size_t bufferBytes) : file_(file) {
+WriteBehind::WriteBehind(HANDLE file, std::size_t bufferBytes, bool flush) : file_(file), flush_(flush) {
     // Room for every buffer, so that handing one back never allocates.
     free_.reserve(kSpare + 1);
     for (int i = 0; i < kSpare; ++i) free_.emplace_back(new char[bufferBytes]);
     thread_ = std::thread([this] { Run(); });
+    if (!flush) return;
     try {
         flusher_ = std::thread([this] { Flush(); });
     } catch (...) {
@@ -59,7 +60,7 @@ void WriteBehind::Run() {
     for (;;) {
         // No further ahead of the disk than a few flushes: each flush then takes a
         // moment, and a stop waits for no more than one of them.
-        changed_.wait(lock, [this] { return stop_ || (!queue_.empty() && written_ - flushed_ < kMaxUnflushed); });
+        changed_.wait(lock, [this] { return stop_ || (!queue_.empty() && (!flush_ || written_ - flushed_ < kMaxUnflushed)); });
         if (stop_) return;
         Full full = std::move(queue_.front());
         queue_.pop_front();

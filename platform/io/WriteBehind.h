@@ -18,9 +18,10 @@ namespace plat {
 
 class WriteBehind {
 public:
-    // Writes to `file` (not owned) in buffers of `bufferBytes`. Raises what starting the
-    // threads raises, with no thread left running.
-    WriteBehind(HANDLE file, std::size_t bufferBytes);
+    // Writes to `file` (not owned) in buffers of `bufferBytes`, flushing to the disk as it
+    // goes when `flush` (never a pipe or a console: a flush would wait on the reader, or
+    // fail). Raises what starting the threads raises, with no thread left running.
+    WriteBehind(HANDLE file, std::size_t bufferBytes, bool flush);
     // Abandons what waits to be written, and ends both threads.
     ~WriteBehind();
     WriteBehind(const WriteBehind&) = delete;
@@ -48,6 +49,7 @@ private:
     static constexpr std::uint64_t kMaxUnflushed = 3 * kFlushEvery;
 
     HANDLE file_;
+    const bool flush_;
     std::mutex mutex_;  // guards what follows
     std::condition_variable changed_;
     std::vector<std::unique_ptr<char[]>> free_;
