@@ -22,11 +22,16 @@ std::string_view Bytes(std::basic_string_view<U> units) {
     return {reinterpret_cast<const char*>(units.data()), units.size() * sizeof(U)};
 }
 
-// Streams the rest of a line that did not fit in the reader's buffer.
+// Streams the rest of a line that did not fit in the reader's buffer, the check (when
+// there is one) fed with it.
 template <plat::CodeUnit U>
-void CopyRestOfLine(plat::BasicTextReader<U>& in, plat::TextWriter& out) {
+void CopyRestOfLine(plat::BasicTextReader<U>& in, plat::TextWriter& out, DoubledCheck<U>* check) {
     bool done = false;
-    while (!done) out.Write(Bytes(in.ReadLinePiece(done)));
+    while (!done) {
+        const std::basic_string_view<U> piece = in.ReadLinePiece(done);
+        if (check) check->Piece(piece);
+        out.Write(Bytes(piece));
+    }
 }
 
 template <plat::CodeUnit U>
@@ -42,11 +47,11 @@ void Transform(plat::BasicTextReader<U>& in, plat::TextWriter& out, const CopyRu
         const typename plat::BasicTextReader<U>::Position start = in.Tell();
         bool done = false;
         std::basic_string_view<U> piece = in.ReadLinePiece(done);
+        // Once nothing can make it a doubled text, the check is asked no more.
+        if (check && check->Failed()) check = nullptr;
         if (check) {
-            if (done)
-                check->Line(piece);
-            else
-                check->Fail();
+            check->Begin();
+            check->Piece(piece);
         }
         const bool copy = rule.WantsCopy(piece);
         const std::size_t n = piece.size() * u;
@@ -66,6 +71,7 @@ void Transform(plat::BasicTextReader<U>& in, plat::TextWriter& out, const CopyRu
             plat::CopyWithSlack(p, data, n);
             std::memcpy(p + n, lineEnd, 2 * u);
             out.Advance(size);
+            if (check) check->End();
             continue;
         }
         // Otherwise through the writer's own buffering. A line longer than the reader's
@@ -75,7 +81,7 @@ void Transform(plat::BasicTextReader<U>& in, plat::TextWriter& out, const CopyRu
         if (copy) {
             out.Write(Bytes(hashUnit));
             out.Write(Bytes(piece));
-            if (!whole) CopyRestOfLine(in, out);
+            if (!whole) CopyRestOfLine(in, out, check);
             out.Write(Bytes(lineEndUnits));
             if (!whole) {
                 in.Seek(start);
@@ -83,8 +89,10 @@ void Transform(plat::BasicTextReader<U>& in, plat::TextWriter& out, const CopyRu
             }
         }
         out.Write(Bytes(piece));
-        if (!done) CopyRestOfLine(in, out);
+        // Read a second time for its copy, the line has been fed to the check already.
+        if (!done) CopyRestOfLine(in, out, copy ? nullptr : check);
         out.Write(Bytes(lineEndUnits));
+        if (check) check->End();
     } while (!in.Eof());
 }
 

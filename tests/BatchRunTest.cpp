@@ -245,6 +245,44 @@ TEST(BatchRun, ThePlanSaysWhetherAFileIsRewrittenInPlace) {
 
 // ---- Nothing is doubled twice -----------------------------------------------------------
 
+// A run told to leave doubled texts alone (the console program's, run over a folder a
+// second time) reads each file as it doubles it, and puts in place only the ones that
+// are not doubled yet: a line longer than the reader's buffer among them, and texts in
+// their own units.
+TEST_F(BatchRunTest, ARunThatLeavesDoubledTextsAloneDoublesOnlyTheOthers) {
+    const std::string longLine(600000, 'L');
+    const std::string utf16 = std::string("\xFF\xFE#\0a\0\r\0\n\0a\0\r\0\n\0", 14);
+    test::WriteBytes(L"doubled.txt", "#a\r\na\r\n\r\n# c\r\n");
+    test::WriteBytes(L"long.txt", "#" + longLine + "\r\n" + longLine + "\r\n");
+    test::WriteBytes(L"u16.txt", utf16);
+    test::WriteBytes(L"almost.txt", "#a\r\na\r\nb\r\n");
+    vrnl::RunPlan plan = vrnl::PlanRun({{0, L"doubled.txt", L"doubled.txt"},
+                                        {1, L"long.txt", L"long.txt"},
+                                        {2, L"u16.txt", L"u16.txt"},
+                                        {3, L"almost.txt", L"almost.txt"},
+                                        {4, L"a.txt", L"a.txt"}},
+                                       vrnl::Options);
+    plan.skipDoubled = true;
+    std::vector<vrnl::RunJob::Outcome> outcomes;
+    {
+        vrnl::RunJob job(std::move(plan));
+        job.Wait();
+        ASSERT_FALSE(job.Error());
+        outcomes = job.Outcomes();
+        EXPECT_EQ(job.Read().done, (std::vector<std::size_t>{3, 4})) << "the files left alone are not done";
+        job.PutAwayKept(nullptr);
+    }
+    using O = vrnl::RunJob::Outcome;
+    EXPECT_EQ(outcomes, (std::vector<O>{O::AlreadyDoubled, O::AlreadyDoubled, O::AlreadyDoubled, O::Written, O::Written}));
+    EXPECT_EQ(test::ReadBytes(L"doubled.txt"), "#a\r\na\r\n\r\n# c\r\n");
+    EXPECT_EQ(test::ReadBytes(L"long.txt"), "#" + longLine + "\r\n" + longLine + "\r\n");
+    EXPECT_EQ(test::ReadBytes(L"u16.txt"), utf16);
+    EXPECT_EQ(test::ReadBytes(L"almost.txt"), "#a\r\n#a\r\na\r\n#b\r\nb\r\n");
+    EXPECT_TRUE(Doubled(L"a.txt"));
+    EXPECT_EQ(test::ListFiles(Dir()), (std::vector<std::wstring>{L"a.txt", L"almost.txt", L"b.txt", L"c.txt", L"d.txt",
+                                                                L"doubled.txt", L"long.txt", L"u16.txt"}));
+}
+
 TEST_F(BatchRunTest, FilesRewrittenInPlaceAreNoLongerSelected) {
     FakeList list({{L"a.txt", true}, {L"b.txt", false}, {L"c.txt", true}});
     RunOn(list, Answer(true));
