@@ -296,15 +296,15 @@ TEST(ErrorBox, AFullStopIsAddedUnlessTheLastCharacterIsAtMostAFullStop) {
         {L"a-", L"a-"},
         {L"Ошибка", L"Ошибка."},
     };
-    for (const auto& c : cases) EXPECT_EQ(plat::ErrorBoxText(c.message), c.shown) << test::Narrow(c.message);
+    for (const auto& c : cases) EXPECT_EQ(plat::FailureText(c.message), c.shown) << test::Narrow(c.message);
 }
 
 TEST(ErrorBox, DetailsFollowTheMessageOnLinesOfTheirOwn) {
     plat::EInOutError held(32);
-    EXPECT_EQ(plat::ErrorBoxText(held), L"I/O error 32.");
+    EXPECT_EQ(plat::FailureText(held), L"I/O error 32.");
     held.AddDetail(L"C:\\Messages\\b.txt");
     held.AddDetail(L"Обработано файлов: 3 из 20");
-    EXPECT_EQ(plat::ErrorBoxText(held), L"I/O error 32.\nC:\\Messages\\b.txt\nОбработано файлов: 3 из 20")
+    EXPECT_EQ(plat::FailureText(held), L"I/O error 32.\nC:\\Messages\\b.txt\nОбработано файлов: 3 из 20")
         << "the full stop goes on the message's own line";
     EXPECT_STREQ(held.what(), "I/O error 32") << "what() stays the message";
 }

@@ -14,6 +14,14 @@ std::string Utf8Quietly(const std::wstring& text) {
     WideCharToMultiByte(CP_UTF8, 0, text.data(), size, out.data(), n, nullptr, nullptr);
     return out;
 }
+// The same the other way, for what() of an exception not of ours.
+std::wstring FromUtf8Quietly(const char* text) {
+    const int n = MultiByteToWideChar(CP_UTF8, 0, text, -1, nullptr, 0);
+    if (n <= 1) return {};
+    std::wstring out(static_cast<std::size_t>(n - 1), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, text, -1, out.data(), n);
+    return out;
+}
 }  // namespace
 
 Exception::Exception(std::wstring message) : message_(std::move(message)), utf8_(Utf8Quietly(message_)) {}
@@ -39,5 +47,22 @@ unsigned long LastErrorOr(unsigned long fallback) {
 }
 
 void RaiseLastIoError(int fallback) { throw EInOutError(static_cast<int>(LastErrorOr(static_cast<DWORD>(fallback)))); }
+
+std::wstring FailureText(const std::wstring& message) {
+    if (!message.empty() && message.back() > L'.') return message + L".";
+    return message;
+}
+
+std::wstring ExceptionMessage(const std::exception& e) {
+    if (auto* ours = dynamic_cast<const Exception*>(&e)) return ours->Message();
+    return FromUtf8Quietly(e.what());
+}
+
+std::wstring FailureText(const std::exception& e) {
+    std::wstring text = FailureText(ExceptionMessage(e));
+    if (auto* ours = dynamic_cast<const Exception*>(&e); ours && !ours->Details().empty())
+        text += L"\n" + ours->Details();
+    return text;
+}
 
 }  // namespace plat

@@ -33,6 +33,15 @@ public:
 // "File not found" for 2, ..., "I/O error 32" for anything without a text of its own.
 std::wstring IoErrorMessage(int code);
 
+// The text a failure is shown with (the error box, a console): the message, with a full
+// stop added when the message is not empty and its last character comes after "." in
+// character order.
+std::wstring FailureText(const std::wstring& message);
+// The message of any exception as a wide text.
+std::wstring ExceptionMessage(const std::exception& e);
+// All that is shown of `e`: the message with its full stop, then its details.
+std::wstring FailureText(const std::exception& e);
+
 // GetLastError(), or `fallback` where a call failed without setting a code.
 unsigned long LastErrorOr(unsigned long fallback);
 

@@ -2,7 +2,6 @@
 
 #include <map>
 
-#include "platform/io/Encoding.h"
 #include "platform/io/IoError.h"
 #include "platform/win/Dpi.h"
 #include "platform/win/GdiObject.h"
@@ -30,23 +29,6 @@ std::wstring& UiTitle() {
     return title;
 }
 
-std::wstring ErrorBoxText(const std::wstring& message) {
-    if (!message.empty() && message.back() > L'.') return message + L".";
-    return message;
-}
-
-std::wstring ExceptionMessage(const std::exception& e) {
-    if (auto* ours = dynamic_cast<const Exception*>(&e)) return ours->Message();
-    return FromUtf8(e.what());
-}
-
-std::wstring ErrorBoxText(const std::exception& e) {
-    std::wstring text = ErrorBoxText(ExceptionMessage(e));
-    if (auto* ours = dynamic_cast<const Exception*>(&e); ours && !ours->Details().empty())
-        text += L"\n" + ours->Details();
-    return text;
-}
-
 namespace {
 thread_local int g_openBoxes = 0;
 }
@@ -57,7 +39,7 @@ OpenBox::~OpenBox() { --g_openBoxes; }
 
 void ShowException(const std::exception& e, HWND owner) {
     const OpenBox open;
-    MessageBoxW(owner, ErrorBoxText(e).c_str(), UiTitle().c_str(), MB_OK | MB_ICONERROR);
+    MessageBoxW(owner, FailureText(e).c_str(), UiTitle().c_str(), MB_OK | MB_ICONERROR);
 }
 
 void HandleException(std::exception_ptr e, HWND window) {

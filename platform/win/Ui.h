@@ -25,17 +25,8 @@ HFONT UiFont(unsigned dpi = 96);
 // The caption of the error box and of the simple message box: the application title.
 std::wstring& UiTitle();
 
-// The text the error box shows: the message, with a full stop added when the message
-// is not empty and its last character comes after "." in character order.
-std::wstring ErrorBoxText(const std::wstring& message);
-
-// The message of any exception as a wide text.
-std::wstring ExceptionMessage(const std::exception& e);
-// All the error box says of `e`: the message with its full stop, then its details.
-std::wstring ErrorBoxText(const std::exception& e);
-
-// The error box: caption UiTitle(), error icon, one OK button; owned by `owner`, the
-// window that raised it, which is disabled while the box is shown.
+// The error box: caption UiTitle(), error icon, one OK button, FailureText(e); owned by
+// `owner`, the window that raised it, which is disabled while the box is shown.
 void ShowException(const std::exception& e, HWND owner);
 
 // How many of the program's boxes (the error box, the confirmation and the message box)
