@@ -102,6 +102,26 @@ HWND ChildWithText(HWND parent, const std::wstring& text) {
     return Child(parent, [&](HWND h) { return Text(h) == text; });
 }
 
+// A message sent from a thread of its own, so that this one can watch what its handling
+// does meanwhile (a box it asks, a menu loop it runs) and see when it has returned.
+class SentMessage {
+public:
+    SentMessage(HWND hwnd, UINT message, WPARAM wp, LPARAM lp, int timeoutMs)
+        : thread_([=, this] {
+              DWORD_PTR ignored;
+              SendMessageTimeoutW(hwnd, message, wp, lp, SMTO_NORMAL, static_cast<UINT>(timeoutMs), &ignored);
+              returned_ = true;
+          }) {}
+    ~SentMessage() { thread_.join(); }
+    SentMessage(const SentMessage&) = delete;
+    SentMessage& operator=(const SentMessage&) = delete;
+    bool Returned() const { return returned_; }
+
+private:
+    std::atomic<bool> returned_{false};  // before the thread, which sets it
+    std::thread thread_;
+};
+
 class Varnel {
 public:
     // `arguments` go on its command line as they stand (quoted where they must be).
@@ -143,36 +163,115 @@ public:
         }
     }
     // Chooses a menu command with the menu's keys: the menu bar as F10 opens it, Right
-    // to the wanted menu, Enter opens it, Down to the item, Enter. The keys are posted
-    // to the program's queue, where the menu's own loop reads them, so that none can be
-    // lost on a busy machine (typed keys go wherever the focus is at that moment). Each
-    // step waits for what it does. Right and Down only move a highlight that another
-    // process cannot read; the Enter after them comes from the same queue, so what that
-    // Enter does shows that they were handled.
+    // to the wanted menu, Enter opens it, Down to the item, Enter.
+    //
+    // F10's SC_KEYMENU is sent from a thread of its own, and the menu loop runs inside
+    // that send: its return says that the loop is over, however short it was. A loop can
+    // end as soon as it has begun: Wine's X11 driver may hand the program the focus
+    // changes of a box only after the box has gone, and the loss of the focus among them
+    // ends the loop (seen on a busy machine after a question box, once in some hundreds
+    // of runs). Such a start is made again once the window takes a command.
+    //
+    // The keys go only to a running menu loop, which reads every key of its thread and
+    // loses none. They are posted to the thread, not to a window: a key that the loop did
+    // not read (it ended first) then goes to no window, where one posted to the main
+    // window would reach its focused button. A start after such keys is posted instead
+    // of sent, so that it comes after them in the queue and they never reach its loop.
+    // Right and Down only move a highlight that another process cannot read; the Enter
+    // after them comes from the same queue, so what that Enter does shows that they were
+    // handled. The last Enter is not made again: the command it chooses may take its
+    // time, and the caller waits for what it does.
     ::testing::AssertionResult MenuCommand(int top, int item) {
         const DWORD thread = GetWindowThreadProcessId(main, nullptr);
-        const auto inMenu = [thread] {
-            GUITHREADINFO gui{};
-            gui.cbSize = sizeof gui;
-            return GetGUIThreadInfo(thread, &gui) && (gui.flags & GUI_INMENUMODE) != 0;
+        const auto post = [thread](WORD key) {
+            PostThreadMessageW(thread, WM_KEYDOWN, key, 1);
+            PostThreadMessageW(thread, WM_KEYUP, key, static_cast<LPARAM>(0xC0000001));
         };
+        const auto inMenu = [this] { return (GuiThread().flags & GUI_INMENUMODE) != 0; };
         const auto popupOpen = [this] { return TopWindowOfClass(Pid(), L"#32768") != nullptr; };
-        const auto post = [this](WORD key) {
-            PostMessageW(main, WM_KEYDOWN, key, 1);
-            PostMessageW(main, WM_KEYUP, key, static_cast<LPARAM>(0xC0000001));
+        const ULONGLONG deadline = GetTickCount64() + kPatienceMs;
+        const auto left = [deadline] { return static_cast<int>(deadline - std::min(deadline, GetTickCount64())); };
+        std::string earlier;  // how the starts before this one came to nothing
+        const auto step = [&](const std::function<bool()>& done, const std::string& what) {
+            const auto check = [&](std::string& seen) {
+                seen = GuiState();
+                return done();
+            };
+            auto r = test::WaitFor(check, left());
+            if (!r) r << " (" << what << earlier << ")";
+            return r;
         };
-
-        // A window that takes no input (a run's end not yet handled) ignores the command.
-        if (auto r = WaitFor([this] { return IsWindowEnabled(main) != 0; }); !r) return r << " (the window takes input)";
-        PostMessageW(main, WM_SYSCOMMAND, SC_KEYMENU, 0);
-        if (auto r = WaitFor(inMenu); !r) return r << " (the menu bar, as F10 opens it)";
-        for (int i = 0; i < top; ++i) post(VK_RIGHT);
-        post(VK_RETURN);
-        if (auto r = WaitFor(popupOpen); !r) return r << " (Enter opens menu " << top << ")";
-        for (int i = 0; i < item; ++i) post(VK_DOWN);
-        post(VK_RETURN);
-        if (auto r = WaitFor([&] { return !inMenu() && !popupOpen(); }); !r) return r << " (Enter chooses the item)";
-        return ::testing::AssertionSuccess();
+        bool keysLeft = false;
+        for (int start = 1;; ++start) {
+            // What a command needs: a window that takes input (a run's end handled), that
+            // is the active one of its thread, with no box of the program left.
+            if (auto r = step([this] { return TakesACommand(); }, "the window ready for a menu command"); !r) return r;
+            std::optional<SentMessage> sent;
+            if (keysLeft)
+                PostMessageW(main, WM_SYSCOMMAND, SC_KEYMENU, 0);
+            else
+                sent.emplace(main, WM_SYSCOMMAND, SC_KEYMENU, 0, left());
+            // A posted start's loop is over once its menu mode has been seen and has gone.
+            bool began = false;
+            const auto over = [&] {
+                const bool now = inMenu();
+                began = began || now;
+                return sent ? sent->Returned() : began && !now;
+            };
+            const std::string of = "start " + std::to_string(start) + (sent ? ", sent" : ", posted");
+            if (auto r = step([&] { return over() || inMenu(); }, "the menu bar, as F10 opens it, " + of); !r) return r;
+            const std::string menu = "menu " + std::to_string(top);
+            std::string why = "its menu loop ended before it was seen";
+            if (!over()) {
+                keysLeft = true;
+                for (int i = 0; i < top; ++i) post(VK_RIGHT);
+                post(VK_RETURN);
+                if (auto r = step([&] { return over() || popupOpen(); }, "Enter opens " + menu + ", " + of); !r)
+                    return r;
+                // Its Enter, the last of them, was read.
+                if (popupOpen()) keysLeft = false;
+                why = keysLeft ? "its menu loop ended before " + menu + " opened"
+                               : "its menu loop ended with " + menu + " open";
+            }
+            if (!over()) {
+                for (int i = 0; i < item; ++i) post(VK_DOWN);
+                post(VK_RETURN);
+                return step([&] { return over() && !popupOpen(); }, "Enter chooses the item, " + of);
+            }
+            earlier += "; " + of + ": " + why + ", then " + GuiState();
+            std::printf("MenuCommand(%d, %d): %s: %s; starting again\n", top, item, of.c_str(), why.c_str());
+        }
+    }
+    // The program's window thread as GetGUIThreadInfo shows it (cbSize 0: it could not).
+    GUITHREADINFO GuiThread() const {
+        GUITHREADINFO gui{};
+        gui.cbSize = sizeof gui;
+        if (!GetGUIThreadInfo(GetWindowThreadProcessId(main, nullptr), &gui)) gui.cbSize = 0;
+        return gui;
+    }
+    bool TakesACommand() {
+        return IsWindowEnabled(main) && GuiThread().hwndActive == main && !TopWindowOfClass(Pid(), L"#32770");
+    }
+    // For a failure's message: the thread's menu mode, its active, focus and capture
+    // windows and its menu's owner, whether a box of the program is up, whether the main
+    // window takes input, and which window is in the foreground.
+    std::string GuiState() {
+        const GUITHREADINFO gui = GuiThread();
+        if (!gui.cbSize) return "GetGUIThreadInfo failed";
+        const auto name = [this](HWND h) {
+            if (!h) return std::string("none");
+            char text[96];
+            std::snprintf(text, sizeof text, "%p (%s%s)", static_cast<void*>(h), test::Narrow(ClassOf(h)).c_str(),
+                          h == main ? ", main" : "");
+            return std::string(text);
+        };
+        char flags[16];
+        std::snprintf(flags, sizeof flags, "0x%lx", gui.flags);
+        return std::string("flags ") + flags + ", active " + name(gui.hwndActive) + ", focus " + name(gui.hwndFocus) +
+               ", capture " + name(gui.hwndCapture) + ", menu owner " + name(gui.hwndMenuOwner) + ", active is main " +
+               (gui.hwndActive == main ? "yes" : "no") + ", box " + name(TopWindowOfClass(Pid(), L"#32770")) +
+               ", main enabled " + (IsWindowEnabled(main) ? "yes" : "no") + ", foreground " +
+               name(GetForegroundWindow());
     }
     // Types until `done` holds: a key typed can be lost on a busy machine (it goes
     // wherever the focus is at that moment), so each try waits a while for its effect,
@@ -200,19 +299,13 @@ public:
     // has returned or a "Confirm" box of the program has appeared, whichever comes.
     // A question is then answered with Cancel, so that nothing is done.
     bool PressReturnsWithoutAQuestion(HWND button) {
-        std::atomic<bool> returned{false};
-        std::thread press([&] {
-            DWORD_PTR ignored;
-            SendMessageTimeoutW(button, BM_CLICK, 0, 0, SMTO_NORMAL, 10 * kPatienceMs, &ignored);
-            returned = true;
-        });
+        const SentMessage press(button, BM_CLICK, 0, 0, 10 * kPatienceMs);
         HWND box = nullptr;
         // One of the two comes, as the question is asked inside the click: a wait that
         // runs out proves neither.
-        EXPECT_TRUE(WaitFor([&] { return returned || (box = TopWindow(Pid(), L"Confirm")) != nullptr; }))
+        EXPECT_TRUE(WaitFor([&] { return press.Returned() || (box = TopWindow(Pid(), L"Confirm")) != nullptr; }))
             << "the click neither returned nor asked";
-        if (box && !returned) PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
-        press.join();
+        if (box && !press.Returned()) PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
         return box == nullptr;
     }
 
@@ -226,11 +319,7 @@ public:
         return box && Text(box) == caption ? box : nullptr;
     }
     // The window that has the keyboard focus in the program.
-    HWND Focus() const {
-        GUITHREADINFO gui{};
-        gui.cbSize = sizeof gui;
-        return GetGUIThreadInfo(GetWindowThreadProcessId(main, nullptr), &gui) ? gui.hwndFocus : nullptr;
-    }
+    HWND Focus() const { return GuiThread().hwndFocus; }
     std::vector<std::wstring> SelectedNames() {
         HWND list = FileList();
         std::vector<std::wstring> names;
