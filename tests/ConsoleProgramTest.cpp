@@ -328,6 +328,51 @@ INSTANTIATE_TEST_SUITE_P(
         ProgramCase{"Stdin", {L"-"}, kNotYetCode, kNothing, kNotYet, kText}),
     [](const ::testing::TestParamInfo<ProgramCase>& info) { return std::string(info.param.name); });
 
+// What Windows shows in the file's properties, and what the system reads of its manifest.
+TEST(ConsoleProgramFile, SaysWhatItIsAndWhatItIsMadeFor) {
+    const std::wstring exe = test::ProgramFromEnvironment(L"VRNLC_EXE");
+    DWORD ignored = 0;
+    const DWORD size = GetFileVersionInfoSizeW(exe.c_str(), &ignored);
+    ASSERT_GT(size, 0u);
+    std::vector<char> info(size);
+    ASSERT_TRUE(GetFileVersionInfoW(exe.c_str(), 0, size, info.data()));
+    VS_FIXEDFILEINFO* fixed = nullptr;
+    UINT length = 0;
+    ASSERT_TRUE(VerQueryValueW(info.data(), L"\\", reinterpret_cast<void**>(&fixed), &length));
+    EXPECT_EQ(fixed->dwFileVersionMS, 0x00010000u) << "1.0";
+    EXPECT_EQ(fixed->dwFileVersionLS, 0u) << ".0.0";
+    const auto text = [&](const wchar_t* key) {
+        wchar_t* value = nullptr;
+        UINT n = 0;
+        const std::wstring path = std::wstring(L"\\StringFileInfo\\041904E3\\") + key;
+        return VerQueryValueW(info.data(), path.c_str(), reinterpret_cast<void**>(&value), &n) && value
+                   ? std::wstring(value)
+                   : std::wstring();
+    };
+    EXPECT_EQ(test::Narrow(text(L"OriginalFilename")), "vrnlc.exe");
+    EXPECT_EQ(test::Narrow(text(L"InternalName")), "vrnlc");
+    EXPECT_EQ(test::Narrow(text(L"FileVersion")), "1.0.0.0");
+    EXPECT_EQ(test::Narrow(text(L"ProductName")), "Varnel");
+    EXPECT_EQ(test::Narrow(text(L"FileDescription")),
+              test::Narrow(L"Varnel: дублирование строк текстовых файлов из командной строки"));
+
+    const HMODULE image = LoadLibraryExW(exe.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(image, nullptr);
+    const HRSRC found = FindResourceW(image, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));  // RT_MANIFEST
+    ASSERT_NE(found, nullptr);
+    const char* data = static_cast<const char*>(LockResource(LoadResource(image, found)));
+    const std::string manifest(data, SizeofResource(image, found));
+    FreeLibrary(image);
+    for (const char* os : {"{35138b9a-5d96-4fbd-8e2d-a2440225f93a}", "{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}",
+                           "{1f676c76-80e1-4239-95bb-83d0f6d0da78}", "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"})
+        EXPECT_NE(manifest.find(std::string("<supportedOS Id=\"") + os + "\"/>"), std::string::npos) << os;
+    EXPECT_NE(manifest.find("<longPathAware xmlns=\"http://schemas.microsoft.com/SMI/2016/WindowsSettings\">true"
+                            "</longPathAware>"),
+              std::string::npos);
+    // A console program draws no controls: no common controls to bind.
+    EXPECT_EQ(manifest.find("Common-Controls"), std::string::npos);
+}
+
 // Ctrl+C, as a key press in the program's console gives it, to a program with a
 // console of its own (and pipes for its output).
 class ConsoleCtrlC : public ::testing::Test {
