@@ -1,0 +1,419 @@
+// The console program in its own process, as a script starts it: a table of command
+// lines, each with the exit code, what standard output and standard error hold, and
+// the files of its folder afterwards. And Ctrl+C, delivered as a console delivers it.
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "console/Arguments.h"
+#include "platform/io/Encoding.h"
+#include "tests/ConsoleProcess.h"
+#include "tests/TestFolder.h"
+
+namespace {
+
+// What a stream must hold. Texts are compared as the program writes them to a pipe:
+// UTF-8 without a byte order mark, each "\n" a CR LF.
+struct Expect {
+    std::optional<std::wstring> text;      // exactly this text
+    std::vector<std::wstring> containing;  // or these texts somewhere in it
+    std::optional<std::string> bytes;      // or exactly these bytes (standard input's mode)
+};
+Expect Text(std::wstring text) { return Expect{std::move(text), {}, {}}; }
+Expect Containing(std::vector<std::wstring> parts) { return Expect{{}, std::move(parts), {}}; }
+[[maybe_unused]] Expect Bytes(std::string bytes) { return Expect{{}, {}, std::move(bytes)}; }
+const Expect kNothing = Text(L"");
+
+// A refusal as standard error must show it.
+Expect Refused(const std::wstring& why) { return Text(L"vrnlc: " + why + L"\nСправка: vrnlc --help\n"); }
+
+// A file of the data folder ("sub\\c.txt"), with its bytes, or none: it must not be there.
+struct FileState {
+    std::wstring path;
+    std::optional<std::string> bytes;
+};
+
+struct ProgramCase {
+    const char* name;
+    std::vector<std::wstring> args;  // "{data}" stands for the data folder's full path
+    int exitCode;
+    Expect out;
+    Expect err;
+    std::string input = {};                    // standard input's bytes
+    std::vector<FileState> before = {};        // besides the files every case has
+    std::vector<FileState> after = {};         // what the run changes; the rest of the folder stays as it was
+    std::optional<std::string> settings = {};  // vrnl.dat beside the program, when there is one
+};
+
+void PrintTo(const ProgramCase& c, std::ostream* os) { *os << c.name; }
+
+// "{data}" in a text made the data folder's full path.
+std::wstring WithData(std::wstring text, const std::wstring& data) {
+    for (std::size_t at; (at = text.find(L"{data}")) != std::wstring::npos;) text.replace(at, 6, data);
+    return text;
+}
+Expect WithData(Expect expect, const std::wstring& data) {
+    if (expect.text) expect.text = WithData(*expect.text, data);
+    for (std::wstring& part : expect.containing) part = WithData(part, data);
+    return expect;
+}
+
+// The README's example: "a", an empty line, "#b".
+const std::string kText = "a\r\n\r\n#b\r\n";
+
+// Every case's data folder.
+const std::vector<FileState> kCommonFiles = {
+    {L"a.txt", kText},          {L"b.txt", kText},          {L"a[1].txt", kText},           {L"new.txt", kText},
+    {L"sub\\c.txt", kText},     {L"sub\\d.msg", kText},     {L"sub\\deeper\\e.txt", kText}, {L"дата\\отчёт.msg", kText},
+    {L"дата\\итог.txt", kText}, {L"empty\\", std::nullopt},
+};
+
+std::wstring ToCrLf(const std::wstring& text) {
+    std::wstring out;
+    for (wchar_t c : text) {
+        if (c == L'\n') out += L'\r';
+        out += c;
+    }
+    return out;
+}
+
+::testing::AssertionResult Holds(const char* stream, const std::string& bytes, const Expect& expect) {
+    if (expect.bytes) {
+        if (bytes == *expect.bytes) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure()
+               << stream << " holds " << test::Printable(bytes) << ", not " << test::Printable(*expect.bytes);
+    }
+    if (bytes.starts_with("\xEF\xBB\xBF")) return ::testing::AssertionFailure() << stream << " begins with a mark";
+    std::wstring text;
+    if (!plat::FromCodePage(CP_UTF8, bytes, text, true))
+        return ::testing::AssertionFailure() << stream << " is not UTF-8: " << test::Printable(bytes);
+    if (expect.text && text != ToCrLf(*expect.text))
+        return ::testing::AssertionFailure() << stream << " holds\n"
+                                             << test::Narrow(text) << "\nnot\n"
+                                             << test::Narrow(ToCrLf(*expect.text));
+    for (const std::wstring& part : expect.containing)
+        if (text.find(ToCrLf(part)) == std::wstring::npos)
+            return ::testing::AssertionFailure() << stream << " holds\n"
+                                                 << test::Narrow(text) << "\nwithout " << test::Narrow(part);
+    return ::testing::AssertionSuccess();
+}
+
+// The folder's files and folders (a folder as "name\\", without bytes), relative to it.
+using Snapshot = std::map<std::wstring, std::optional<std::string>>;
+
+void Take(const std::wstring& root, const std::wstring& relative, Snapshot& into) {
+    WIN32_FIND_DATAW fd;
+    HANDLE h = FindFirstFileW((L"\\\\?\\" + root + relative + L"*").c_str(), &fd);
+    if (h == INVALID_HANDLE_VALUE) return;
+    do {
+        const std::wstring name = fd.cFileName;
+        if (name == L"." || name == L"..") continue;
+        if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+            into[relative + name + L"\\"] = std::nullopt;
+            Take(root, relative + name + L"\\", into);
+        } else {
+            into[relative + name] = test::ReadBytes(L"\\\\?\\" + root + relative + name);
+        }
+    } while (FindNextFileW(h, &fd));
+    FindClose(h);
+}
+
+std::string Show(const Snapshot& s) {
+    std::string out;
+    for (const auto& [name, bytes] : s) {
+        out += "\n  ";
+        out += test::Narrow(name);
+        if (bytes) {
+            out += ' ';
+            out += test::Printable(*bytes);
+        }
+    }
+    return out;
+}
+
+void Put(const std::wstring& root, const FileState& f) {
+    if (f.path.ends_with(L"\\")) {
+        CreateDirectoryW((root + f.path).c_str(), nullptr);
+        return;
+    }
+    for (std::size_t at = f.path.find(L'\\'); at != std::wstring::npos; at = f.path.find(L'\\', at + 1))
+        CreateDirectoryW((root + f.path.substr(0, at)).c_str(), nullptr);
+    if (f.bytes) test::WriteBytes(root + f.path, *f.bytes);
+}
+
+class ConsoleProgram : public test::FolderTest, public ::testing::WithParamInterface<ProgramCase> {
+protected:
+    void SetUp() override {
+        FolderTest::SetUp();
+        program = Dir() + L"program\\";
+        data = Dir() + L"data\\";
+        ASSERT_TRUE(CreateDirectoryW(program.c_str(), nullptr));
+        ASSERT_TRUE(CreateDirectoryW(data.c_str(), nullptr));
+        // A copy of its own, so that the vrnl.dat beside it is this case's; the data
+        // folder apart, so that what the program does beside itself is not counted there.
+        exe = program + L"vrnlc.exe";
+        ASSERT_TRUE(CopyFileW(test::ProgramFromEnvironment(L"VRNLC_EXE").c_str(), exe.c_str(), FALSE));
+    }
+    std::wstring program, data, exe;
+};
+
+TEST_P(ConsoleProgram, Does) {
+    const ProgramCase& c = GetParam();
+    for (const FileState& f : kCommonFiles) Put(data, f);
+    for (const FileState& f : c.before) Put(data, f);
+    if (c.settings) test::WriteBytes(program + L"vrnl.dat", *c.settings);
+    Snapshot expected;
+    Take(data, L"", expected);
+    for (const FileState& f : c.after) {
+        if (f.bytes || f.path.ends_with(L"\\"))
+            expected[f.path] = f.bytes;
+        else
+            expected.erase(f.path);
+    }
+
+    std::vector<std::wstring> args = c.args;
+    const std::wstring here = data.substr(0, data.size() - 1);
+    for (std::wstring& a : args) a = WithData(a, here);
+    test::ConsoleStart how;
+    how.input = c.input;
+    how.dir = data;
+    const test::ConsoleResult run = test::RunConsoleProgram(exe, args, how);
+
+    EXPECT_EQ(static_cast<int>(run.exitCode), c.exitCode);
+    EXPECT_TRUE(Holds("standard output", run.out, WithData(c.out, here)));
+    EXPECT_TRUE(Holds("standard error", run.err, WithData(c.err, here)));
+    Snapshot got;
+    Take(data, L"", got);
+    EXPECT_EQ(Show(got), Show(expected));
+}
+
+// Where the run is yet to start, the program says so with exit code 3.
+const Expect kNotYet = Text(L"not yet\n");
+constexpr int kNotYetCode = 3;
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, ConsoleProgram,
+    ::testing::Values(
+        // Help and version, on standard output, whatever else the line holds.
+        ProgramCase{"Help", {L"--help"}, 0, Text(vrnl::console::UsageText()), kNothing},
+        ProgramCase{"HelpShort", {L"-h", L"nothing.txt"}, 0, Text(vrnl::console::UsageText()), kNothing},
+        ProgramCase{"HelpBeforeAFault", {L"--help", L"--bogus"}, 0, Containing({L"Использование:\n  vrnlc"}), kNothing},
+        ProgramCase{"Version", {L"--version"}, 0, Text(L"vrnlc 1.0\n"), kNothing},
+        // Refusals: exit code 2, why on standard error, nothing touched.
+        ProgramCase{"UnknownOption", {L"--bogus", L"a.txt"}, 2, kNothing, Refused(L"неизвестный параметр «--bogus»")},
+        ProgramCase{
+            "UnknownShortOption", {L"-rz", L"a.txt"}, 2, kNothing, Refused(L"неизвестный параметр «-z» в «-rz»")},
+        ProgramCase{
+            "AFaultBeforeHelp", {L"--bogus", L"--help"}, 2, kNothing, Refused(L"неизвестный параметр «--bogus»")},
+        ProgramCase{"ExtMissing", {L"a.txt", L"-x"}, 2, kNothing, Refused(L"у параметра «-x» нет значения")},
+        ProgramCase{
+            "ExtBeforeAnOption", {L"-x", L"-r", L"a.txt"}, 2, kNothing, Refused(L"у параметра «-x» нет значения")},
+        ProgramCase{
+            "ExtTooLong", {L"-x", L"abcd", L"a.txt"}, 2, kNothing, Refused(L"расширение «abcd» длиннее трёх знаков")},
+        ProgramCase{"ExtWithAColon",
+                    {L"--ext=a:b", L"a.txt"},
+                    2,
+                    kNothing,
+                    Refused(L"в расширении «a:b» есть знак, недопустимый в имени файла")},
+        ProgramCase{"ExtWithATab",
+                    {L"-x", L"a\tb", L"a.txt"},
+                    2,
+                    kNothing,
+                    Refused(L"в расширении «a\tb» есть знак, недопустимый в имени файла")},
+        ProgramCase{"MaskMissing", {L"sub", L"--mask"}, 2, kNothing, Refused(L"у параметра «--mask» нет значения")},
+        ProgramCase{"MaskWithAFolder",
+                    {L"-m", L"sub\\*.txt", L"."},
+                    2,
+                    kNothing,
+                    Refused(L"в маске «sub\\*.txt» есть знак, недопустимый в имени файла")},
+        ProgramCase{"AValueForAFlag",
+                    {L"--quiet=1", L"a.txt"},
+                    2,
+                    kNothing,
+                    Refused(L"у параметра «--quiet» не бывает значения")},
+        ProgramCase{"NoPath", {}, 2, kNothing, Refused(L"не названо ни одного файла или папки")},
+        ProgramCase{"OptionsButNoPath", {L"-r", L"-q"}, 2, kNothing, Refused(L"не названо ни одного файла или папки")},
+        ProgramCase{"StdinAndAPath",
+                    {L"-", L"a.txt"},
+                    2,
+                    kNothing,
+                    Refused(L"стандартный ввод («-») нельзя сочетать с другими путями")},
+        ProgramCase{"StdinRecursive",
+                    {L"-r", L"-"},
+                    2,
+                    kNothing,
+                    Refused(L"параметр «-r» не применим к стандартному вводу («-»)")},
+        ProgramCase{"NothingOfThatName",
+                    {L"a.txt", L"нет.txt"},
+                    2,
+                    kNothing,
+                    Refused(L"нет такого файла или папки: «нет.txt»")},
+        ProgramCase{"NothingAbsolute",
+                    {L"{data}\\нет\\a.txt"},
+                    2,
+                    kNothing,
+                    Refused(L"нет такого файла или папки: «{data}\\нет\\a.txt»")},
+        ProgramCase{"AnEmptyName", {L""}, 2, kNothing, Refused(L"нет такого файла или папки: «»")},
+        ProgramCase{
+            "APatternThatMatchesNothing", {L"*.none"}, 2, kNothing, Refused(L"ни один файл не подходит под «*.none»")},
+        // The pattern reaches the program as typed (no run-time expands it first, which
+        // would give the folder "sub"), and a pattern gives files only.
+        ProgramCase{
+            "APatternThatMatchesAFolderOnly", {L"su*"}, 2, kNothing, Refused(L"ни один файл не подходит под «su*»")},
+        ProgramCase{"ARussianPatternThatMatchesNothing",
+                    {L"дата\\*.sve"},
+                    2,
+                    kNothing,
+                    Refused(L"ни один файл не подходит под «дата\\*.sve»")},
+        ProgramCase{"WildcardsInAFolder",
+                    {L"s*\\c.txt"},
+                    2,
+                    kNothing,
+                    Refused(L"знаки * и ? допустимы только в последней части пути: «s*\\c.txt»")},
+        ProgramCase{"AnEmptyFolder",
+                    {L"empty"},
+                    2,
+                    kNothing,
+                    Refused(L"нечего делать: в названной папке нет файлов по маске «*.txt;*.msg;*.sve»")},
+        ProgramCase{"NoFileByTheMask",
+                    {L"-r", L"-m", L"*.doc", L"sub", L"дата"},
+                    2,
+                    kNothing,
+                    Refused(L"нечего делать: в названных папках и вложенных в них нет файлов по маске «*.doc»")},
+        ProgramCase{"RefreshFromNothing",
+                    {L"--refresh", L"новые", L"a.txt"},
+                    2,
+                    kNothing,
+                    Refused(L"нет такого файла или папки: «новые» (новые оригиналы, --refresh)")},
+        ProgramCase{"RefreshFromAFileForTwo",
+                    {L"--refresh", L"new.txt", L"a.txt", L"b.txt"},
+                    2,
+                    kNothing,
+                    Refused(L"новый оригинал «new.txt» — файл: он годится, только когда назван один файл, который "
+                            L"обновляется")},
+        ProgramCase{"RefreshFromTheFileItself",
+                    {L"--refresh=a.txt", L"a.txt"},
+                    2,
+                    kNothing,
+                    Refused(L"файл «a.txt» назван и новым оригиналом, и файлом, который обновляется")},
+        ProgramCase{"RefreshEmpty",
+                    {L"--refresh=", L"a.txt"},
+                    2,
+                    kNothing,
+                    Refused(L"у параметра «--refresh» пустое значение")},
+        // Lines that are good: the files are found, and the run would start.
+        ProgramCase{"AFile", {L"a.txt"}, kNotYetCode, kNothing, kNotYet},
+        ProgramCase{"BracketsAsTyped", {L"a[1].txt"}, kNotYetCode, kNothing, kNotYet},
+        ProgramCase{"APattern", {L"*.txt"}, kNotYetCode, kNothing, kNotYet},
+        ProgramCase{"ARussianPattern", {L"дата\\*.msg"}, kNotYetCode, kNothing, kNotYet},
+        ProgramCase{"AFolderAndItsSubfolders", {L"-r", L"sub"}, kNotYetCode, kNothing, kNotYet},
+        ProgramCase{"AbsoluteAndVerbatim", {L"{data}\\a.txt", L"\\\\?\\{data}\\sub"}, kNotYetCode, kNothing, kNotYet},
+        ProgramCase{"ToAnEmptyExtension", {L"-x", L"", L"a.txt"}, kNotYetCode, kNothing, kNotYet},
+        ProgramCase{"WithTheSettings",
+                    {L"--settings", L"--copy-empty", L"a.txt"},
+                    kNotYetCode,
+                    kNothing,
+                    kNotYet,
+                    "",
+                    {},
+                    {},
+                    "1\r\n0\r\n0\r\n1\r\n1\r\nbak\r\nC:\\\r\n"},
+        ProgramCase{"Refresh", {L"--refresh", L"new.txt", L"a.txt"}, kNotYetCode, kNothing, kNotYet},
+        ProgramCase{"Stdin", {L"-"}, kNotYetCode, kNothing, kNotYet, kText}),
+    [](const ::testing::TestParamInfo<ProgramCase>& info) { return std::string(info.param.name); });
+
+// What Windows shows in the file's properties, and what the system reads of its manifest.
+TEST(ConsoleProgramFile, SaysWhatItIsAndWhatItIsMadeFor) {
+    const std::wstring exe = test::ProgramFromEnvironment(L"VRNLC_EXE");
+    DWORD ignored = 0;
+    const DWORD size = GetFileVersionInfoSizeW(exe.c_str(), &ignored);
+    ASSERT_GT(size, 0u);
+    std::vector<char> info(size);
+    ASSERT_TRUE(GetFileVersionInfoW(exe.c_str(), 0, size, info.data()));
+    VS_FIXEDFILEINFO* fixed = nullptr;
+    UINT length = 0;
+    ASSERT_TRUE(VerQueryValueW(info.data(), L"\\", reinterpret_cast<void**>(&fixed), &length));
+    EXPECT_EQ(fixed->dwFileVersionMS, 0x00010000u) << "1.0";
+    EXPECT_EQ(fixed->dwFileVersionLS, 0u) << ".0.0";
+    const auto text = [&](const wchar_t* key) {
+        wchar_t* value = nullptr;
+        UINT n = 0;
+        const std::wstring path = std::wstring(L"\\StringFileInfo\\041904E3\\") + key;
+        return VerQueryValueW(info.data(), path.c_str(), reinterpret_cast<void**>(&value), &n) && value
+                   ? std::wstring(value)
+                   : std::wstring();
+    };
+    EXPECT_EQ(test::Narrow(text(L"OriginalFilename")), "vrnlc.exe");
+    EXPECT_EQ(test::Narrow(text(L"InternalName")), "vrnlc");
+    EXPECT_EQ(test::Narrow(text(L"FileVersion")), "1.0.0.0");
+    EXPECT_EQ(test::Narrow(text(L"ProductName")), "Varnel");
+    EXPECT_EQ(test::Narrow(text(L"FileDescription")),
+              test::Narrow(L"Varnel: дублирование строк текстовых файлов из командной строки"));
+
+    const HMODULE image = LoadLibraryExW(exe.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(image, nullptr);
+    const HRSRC found = FindResourceW(image, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));  // RT_MANIFEST
+    ASSERT_NE(found, nullptr);
+    const char* data = static_cast<const char*>(LockResource(LoadResource(image, found)));
+    const std::string manifest(data, SizeofResource(image, found));
+    FreeLibrary(image);
+    for (const char* os : {"{35138b9a-5d96-4fbd-8e2d-a2440225f93a}", "{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}",
+                           "{1f676c76-80e1-4239-95bb-83d0f6d0da78}", "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"})
+        EXPECT_NE(manifest.find(std::string("<supportedOS Id=\"") + os + "\"/>"), std::string::npos) << os;
+    EXPECT_NE(manifest.find("<longPathAware xmlns=\"http://schemas.microsoft.com/SMI/2016/WindowsSettings\">true"
+                            "</longPathAware>"),
+              std::string::npos);
+    // A console program draws no controls: no common controls to bind.
+    EXPECT_EQ(manifest.find("Common-Controls"), std::string::npos);
+}
+
+// Ctrl+C, as a key press in the program's console gives it, to a program with a
+// console of its own (and pipes for its output).
+class ConsoleCtrlC : public ::testing::Test {
+protected:
+    // Waits for "ready", then sends Ctrl+C until the program has ended.
+    test::ConsoleResult StopWithCtrlC(const std::vector<std::wstring>& args) {
+        test::ConsoleStart how;
+        how.ownConsole = true;
+        test::ConsoleChild target(test::ProgramFromEnvironment(L"VRNL_CTRLC_TARGET"), args, how);
+        EXPECT_TRUE(test::WaitFor(
+            [&](std::string& seen) {
+                seen = "it wrote " + test::Printable(target.OutSoFar());
+                return target.OutSoFar().find("ready\r\n") != std::string::npos || target.Ended(0);
+            },
+            60000));
+        EXPECT_TRUE(test::WaitFor(
+            [&](std::string& seen) {
+                const unsigned long helper = test::SendCtrlC(target.Pid());
+                seen = "the helper ended with " + std::to_string(helper) + "; the program wrote " +
+                       test::Printable(target.OutSoFar());
+                return target.Ended(200);
+            },
+            60000));
+        return target.Wait(30000);
+    }
+};
+
+TEST_F(ConsoleCtrlC, StopsAProgramThatListensAndItEndsByItself) {
+    const test::ConsoleResult run = StopWithCtrlC({});
+    EXPECT_EQ(run.exitCode, 0u);
+    EXPECT_EQ(test::Printable(run.out), test::Printable("ready\r\nstopped\r\n"));
+    EXPECT_EQ(test::Printable(run.err), "\"\"");
+}
+
+// The same Ctrl+C ends a program that does not listen for it: it is the console's own.
+TEST_F(ConsoleCtrlC, EndsAProgramThatDoesNotListen) {
+    const test::ConsoleResult run = StopWithCtrlC({L"--without-handler"});
+    EXPECT_EQ(test::Printable(run.out), test::Printable("ready\r\n"));
+    // Windows, and Wine 10, end it with STATUS_CONTROL_C_EXIT; Wine 8 with 0.
+    EXPECT_TRUE(run.exitCode == static_cast<unsigned long>(STATUS_CONTROL_C_EXIT) || run.exitCode == 0)
+        << std::hex << run.exitCode;
+}
+
+}  // namespace
