@@ -9,11 +9,11 @@
 // doubled lines of the same text in memory, the part of a plain doubling run that is
 // not reading and writing.
 
-#include <sys/resource.h>
-
 #include <algorithm>
 #include <chrono>
+#include <new>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <string>
@@ -21,6 +21,29 @@
 #include <vector>
 
 #include "core/Refresh.h"
+
+// The heap the refresh itself takes, counted at its peak: every allocation through
+// operator new, its size kept before it.
+namespace {
+std::size_t heapNow = 0, heapPeak = 0;
+}
+void* operator new(std::size_t size) {
+    char* block = static_cast<char*>(std::malloc(size + 16));
+    if (!block) throw std::bad_alloc();
+    std::memcpy(block, &size, sizeof size);
+    heapNow += size;
+    heapPeak = std::max(heapPeak, heapNow);
+    return block + 16;
+}
+void operator delete(void* p) noexcept {
+    if (!p) return;
+    char* block = static_cast<char*>(p) - 16;
+    std::size_t size;
+    std::memcpy(&size, block, sizeof size);
+    heapNow -= size;
+    std::free(block);
+}
+void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
 
 namespace {
 
@@ -46,13 +69,25 @@ void ChangeSlightly(std::string& line, std::mt19937& rng) {
     if (rng() % 2)
         line[rng() % line.size()] = 'X';
     else
-        line.insert(rng() % line.size(), "Y");
+        line.insert(rng() % line.size(), 1, 'Y');
 }
 
-double PeakMiB() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss / 1024.0;
+// The process's resident memory from /proc: now (VmRSS) or at its peak (VmHWM), which
+// ResetPeak sets back to now, so that the text's making does not count.
+double MemoryMiB(const char* key) {
+    std::FILE* status = std::fopen("/proc/self/status", "r");
+    char line[256];
+    double kib = 0;
+    while (status && std::fgets(line, sizeof line, status))
+        if (std::strncmp(line, key, std::strlen(key)) == 0) kib = std::atof(line + std::strlen(key));
+    if (status) std::fclose(status);
+    return kib / 1024;
+}
+void ResetPeak() {
+    if (std::FILE* refs = std::fopen("/proc/self/clear_refs", "w")) {
+        std::fputs("5", refs);
+        std::fclose(refs);
+    }
 }
 
 template <class F>
@@ -61,7 +96,8 @@ double BestMs(F&& f) {
     for (int run = 0; run < 5; ++run) {
         const auto start = std::chrono::steady_clock::now();
         f();
-        best = std::min(best, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        best =
+            std::min(best, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     }
     return best;
 }
@@ -90,13 +126,15 @@ int main(int argc, char** argv) {
     }
 
     Lines edited;
-    std::size_t changed = 0, added = 0, removed = 0;
+    std::size_t changed = 0, added = 0, removed = 0, findable = 0;
     for (std::size_t k = 0; k < text.size(); ++k) {
         std::string line = text[k];
         if (all || k % 100 == 17) {
             if (!line.empty()) {
                 ChangeSlightly(line, rng);
                 ++changed;
+                // What a refresh can find: both lines with copies, of 4 units or more.
+                findable += line.size() >= 4 && text[k].size() >= 4 && line[0] != '#' && text[k][0] != '#';
             }
         } else if (k % 100 == 53) {
             ++removed;
@@ -111,23 +149,45 @@ int main(int argc, char** argv) {
         }
     }
 
-    const Views doubledViews(doubled.begin(), doubled.end()), editedViews(edited.begin(), edited.end());
-    std::size_t bytes = 0;
-    for (const std::string& line : doubled) bytes += line.size() + 2;
-    const double inputsMiB = PeakMiB();
+    // As the caller holds them: each file's text in one buffer, its lines views into it.
+    const auto asRead = [](const Lines& lines, std::string& buffer) {
+        for (const std::string& line : lines) buffer += line + "\r\n";
+        Views views;
+        std::size_t at = 0;
+        for (const std::string& line : lines) {
+            views.emplace_back(buffer.data() + at, line.size());
+            at += line.size() + 2;
+        }
+        return views;
+    };
+    std::string doubledText, editedText;
+    const Views doubledViews = asRead(doubled, doubledText), editedViews = asRead(edited, editedText);
+    const std::size_t bytes = doubledText.size();
+    Lines().swap(doubled);
+    const std::size_t oldLines = text.size();
+    Lines().swap(text);
+    ResetPeak();
+    const double inputsMiB = MemoryMiB("VmRSS:");
 
     std::vector<vrnl::RefreshLine<char>> out;
     vrnl::RefreshCounts counts;
-    const double refreshMs = BestMs([&] {
+    const auto refresh = [&] {
         vrnl::Refresh<char>(doubledViews, editedViews, skipEmpty, skipHashed, {'#', '|', ' '}, out, counts);
-    });
-    const double peakMiB = PeakMiB();
+    };
+    const std::size_t heapBefore = heapNow;
+    heapPeak = heapNow;
+    const auto start = std::chrono::steady_clock::now();
+    refresh();
+    const double firstMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    const double heapMiB = (heapPeak - heapBefore) / 1048576.0, resultMiB = (heapNow - heapBefore) / 1048576.0;
+    const double refreshMs = BestMs(refresh);
+    const double peakMiB = MemoryMiB("VmHWM:");
 
     // What a doubling run composes, into one buffer, without its reading and writing.
     std::string composed;
     const double doubleMs = BestMs([&] {
         composed.clear();
-        for (const std::string& line : edited) {
+        for (const std::string_view line : editedViews) {
             if (!(line.empty() || line[0] == '#')) {
                 composed += '#';
                 composed += line;
@@ -138,11 +198,15 @@ int main(int argc, char** argv) {
         }
     });
 
-    std::printf("case %s: %zu old lines (%zu doubled, %.1f MB), %zu new lines\n", all ? "all" : "few", text.size(),
-                doubled.size(), bytes / 1e6, edited.size());
-    std::printf("made: %zu changed, %zu added, %zu removed\n", changed, added, removed);
+    std::printf("case %s: %zu old lines (%zu doubled, %.1f MB), %zu new lines\n", all ? "all" : "few", oldLines,
+                doubledViews.size(), bytes / 1e6, edited.size());
+    std::printf("made: %zu changed (%zu of them lines with copies and 4 units or more), %zu added, %zu removed\n",
+                changed, findable, added, removed);
     std::printf("counts: unchanged %zu, changed %zu, added %zu, removed %zu\n", counts.unchanged, counts.changed,
                 counts.added, counts.removed);
-    std::printf("refresh %.1f ms (best of 5); composing the doubled text in memory %.1f ms\n", refreshMs, doubleMs);
-    std::printf("peak memory %.1f MiB, of which the inputs %.1f MiB\n", peakMiB, inputsMiB);
+    std::printf("refresh: first call %.1f ms, best of 5 %.1f ms; composing the doubled text in memory %.1f ms\n",
+                firstMs, refreshMs, doubleMs);
+    std::printf("refresh's own heap at its peak %.1f MiB, of which its result %.1f MiB\n", heapMiB, resultMiB);
+    std::printf("process peak %.1f MiB resident, the two texts and their views %.1f MiB before the refresh\n", peakMiB,
+                inputsMiB);
 }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <functional>
+#include <optional>
 #include <tuple>
 #include <utility>
 
@@ -61,8 +63,29 @@ struct Rules {
     }
 };
 
+// A unit of the old file by where it is: the line of its copy, or the lone line itself.
+// Its texts are views of the doubled lines, so that a unit costs no more than this.
+enum class UnitKind : unsigned char { Lone, Pair, MarkedPair };
+struct OldUnit {
+    std::uint32_t line;
+    UnitKind kind;
+};
+
 template <class U>
-RefreshRefusal ReadUnits(const std::vector<View<U>>& doubled, const Rules<U>& rules, std::vector<DoubledUnit<U>>& out) {
+View<U> OriginalOf(const std::vector<View<U>>& doubled, OldUnit u) {
+    return u.kind == UnitKind::Lone ? doubled[u.line] : doubled[u.line].substr(1);
+}
+template <class U>
+View<U> TranslationOf(const std::vector<View<U>>& doubled, OldUnit u) {
+    return doubled[u.line + 1];
+}
+template <class U>
+View<U> MarkOf(const std::vector<View<U>>& doubled, OldUnit u) {
+    return doubled[u.line - 1].substr(3);
+}
+
+template <class U>
+RefreshRefusal ReadUnits(const std::vector<View<U>>& doubled, const Rules<U>& rules, std::vector<OldUnit>& out) {
     out.clear();
     const std::size_t n = doubled.size();
     // With skipHashed a "#X" is a pair only under a line that gets a copy: doubling
@@ -76,15 +99,16 @@ RefreshRefusal ReadUnits(const std::vector<View<U>>& doubled, const Rules<U>& ru
     };
     for (std::size_t i = 0; i < n;) {
         const View<U> line = doubled[i];
+        const auto at = static_cast<std::uint32_t>(i);
         if (rules.IsMark(line)) {
             if (i + 1 >= n || !pairAt(i + 1)) return {RefreshProblem::MarkNotFollowedByPair, i + 1, false};
-            out.push_back({doubled[i + 1].substr(1), doubled[i + 2], line.substr(3), true, true});
+            out.push_back({at + 1, UnitKind::MarkedPair});
             i += 3;
         } else if (pairAt(i)) {
-            out.push_back({line.substr(1), doubled[i + 1], {}, true, false});
+            out.push_back({at, UnitKind::Pair});
             i += 2;
         } else if (!rules.WantsCopy(line)) {
-            out.push_back({line, {}, {}, false, false});
+            out.push_back({at, UnitKind::Lone});
             i += 1;
         } else {
             return {RefreshProblem::NotDoubled, i + 1, false};
@@ -95,70 +119,119 @@ RefreshRefusal ReadUnits(const std::vector<View<U>>& doubled, const Rules<U>& ru
 
 // ---- Line ids: equal lines get equal ids, so the alignment compares integers ----------
 
+// Two lanes of multiply-xor, so that the multiplications do not wait on each other,
+// and a final mix that brings every bit into the upper half, the part the table uses.
 template <class U>
 std::uint64_t HashOf(View<U> s) {
-    const unsigned char* p = reinterpret_cast<const unsigned char*>(s.data());
-    std::size_t n = s.size() * sizeof(U);
-    std::uint64_t h = 0x9E3779B97F4A7C15ull ^ n;
-    for (; n >= 8; p += 8, n -= 8) {
+    constexpr std::uint64_t k1 = 0xFF51AFD7ED558CCDull, k2 = 0xC4CEB9FE1A85EC53ull;
+    const auto load8 = [](const unsigned char* at) {
         std::uint64_t w;
-        std::memcpy(&w, p, 8);
-        h = (h ^ w) * 0xFF51AFD7ED558CCDull;
-        h ^= h >> 32;
+        std::memcpy(&w, at, 8);
+        return w;
+    };
+    const auto load4 = [](const unsigned char* at) {
+        std::uint32_t w;
+        std::memcpy(&w, at, 4);
+        return std::uint64_t{w};
+    };
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(s.data());
+    const std::size_t size = s.size() * sizeof(U);
+    const unsigned char* const end = p + size;
+    std::uint64_t h1 = 0x9E3779B97F4A7C15ull ^ size, h2 = 0x632BE59BD9B4E019ull;
+    if (size >= 8) {
+        for (; end - p >= 16; p += 16) {
+            h1 = (h1 ^ load8(p)) * k1;
+            h2 = (h2 ^ load8(p + 8)) * k2;
+        }
+        if (end - p > 8) h1 = (h1 ^ load8(p)) * k1;
+        // The last 8 bytes, over some already taken: no loop for the rest.
+        if (end != p) h2 = (h2 ^ load8(end - 8)) * k2;
+    } else if (size >= 4) {
+        h2 = (h2 ^ (load4(p) | load4(end - 4) << 32)) * k2;
+    } else if (size > 0) {
+        h2 = (h2 ^ (std::uint64_t{p[0]} | std::uint64_t{p[size / 2]} << 8 | std::uint64_t{end[-1]} << 16)) * k2;
     }
-    if (n) {
-        std::uint64_t w = 0;
-        std::memcpy(&w, p, n);
-        h = (h ^ w) * 0xC4CEB9FE1A85EC53ull;
-    }
+    std::uint64_t h = h1 ^ (h2 >> 31 | h2 << 33);
     h ^= h >> 33;
-    h *= 0xFF51AFD7ED558CCDull;
-    return h ^ (h >> 29);
+    h *= k1;
+    h ^= h >> 29;
+    h *= k2;
+    return h ^ (h >> 32);
 }
 
-// Open addressing, one allocation: a slot holds the upper half of the hash and id + 1.
-template <class U>
+// Open addressing: a slot holds the upper half of the line's hash, which also places
+// it, and id + 1; each id knows where its first line is (`where`, which TextOf reads).
+// The table doubles when half full, so two sizes of the larger text are enough where
+// the two texts mostly share their lines.
+template <class U, class TextOf>
 class LineIds {
 public:
-    explicit LineIds(std::size_t lines) {
+    LineIds(std::size_t lines, TextOf textOf) : textOf_(textOf) {
         std::size_t size = 16;
         while (size < 2 * lines) size *= 2;
         slots_.assign(size, 0);
-        mask_ = size - 1;
-        texts_.reserve(lines);
+        where_.reserve(lines);
     }
-    std::uint32_t Intern(View<U> text) {
-        const std::uint64_t h = HashOf(text);
-        const std::uint64_t tag = h >> 32 << 32;
-        for (std::size_t k = static_cast<std::size_t>(h) & mask_;; k = (k + 1) & mask_) {
+    static std::uint32_t TagOf(View<U> text) { return static_cast<std::uint32_t>(HashOf(text) >> 32); }
+
+    // Lines come in file order but their slots are anywhere: a slot asked for a few
+    // lines ahead is in the cache when its line comes.
+    void Prefetch(std::uint32_t tag) const { __builtin_prefetch(&slots_[tag & (slots_.size() - 1)]); }
+
+    std::uint32_t Intern(View<U> text, std::uint32_t tag, std::uint32_t where) {
+        if (2 * (where_.size() + 1) > slots_.size()) Grow();
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t k = tag & mask;; k = (k + 1) & mask) {
             const std::uint64_t slot = slots_[k];
             if (slot == 0) {
-                const auto id = static_cast<std::uint32_t>(texts_.size());
-                texts_.push_back(text);
-                slots_[k] = tag | (id + 1);
+                const auto id = static_cast<std::uint32_t>(where_.size());
+                where_.push_back(where);
+                slots_[k] = std::uint64_t{tag} << 32 | (id + 1);
                 return id;
             }
             const auto id = static_cast<std::uint32_t>(slot) - 1;
-            if ((slot & ~std::uint64_t{0xFFFFFFFFu}) == tag && texts_[id] == text) return id;
+            if (static_cast<std::uint32_t>(slot >> 32) == tag && textOf_(where_[id]) == text) return id;
         }
     }
-    std::size_t Count() const { return texts_.size(); }
+    std::size_t Count() const { return where_.size(); }
 
 private:
+    void Grow() {
+        std::vector<std::uint64_t> old(2 * slots_.size(), 0);
+        old.swap(slots_);
+        const std::size_t mask = slots_.size() - 1;
+        for (const std::uint64_t slot : old) {
+            if (slot == 0) continue;
+            std::size_t k = static_cast<std::uint32_t>(slot >> 32) & mask;
+            while (slots_[k] != 0) k = (k + 1) & mask;
+            slots_[k] = slot;
+        }
+    }
+
+    TextOf textOf_;
     std::vector<std::uint64_t> slots_;
-    std::size_t mask_ = 0;
-    std::vector<View<U>> texts_;
+    std::vector<std::uint32_t> where_;
 };
 
 // ---- The alignment --------------------------------------------------------------------
 
 using IndexPair = std::pair<std::uint32_t, std::uint32_t>;  // old, new
 
+// How a new line got its translation: kept in place by the diff, moved, or like an old
+// line in its changed block.
+enum class Match : unsigned char { None, Kept, Moved, Like };
+
 // The longest chain of `pairs` (in increasing new order) whose old indices increase too.
 std::vector<IndexPair> IncreasingChain(const std::vector<IndexPair>& pairs) {
     std::vector<std::uint32_t> ends;  // ends[k]: the pair ending the best chain of k + 1
     std::vector<std::uint32_t> before(pairs.size());
     for (std::uint32_t k = 0; k < pairs.size(); ++k) {
+        // Mostly the pairs come in order already: the chain grows by one.
+        if (ends.empty() || pairs[ends.back()].first < pairs[k].first) {
+            before[k] = ends.empty() ? kNone : ends.back();
+            ends.push_back(k);
+            continue;
+        }
         const auto at = std::lower_bound(ends.begin(), ends.end(), pairs[k].first,
                                          [&](std::uint32_t e, std::uint32_t old) { return pairs[e].first < old; });
         before[k] = at == ends.begin() ? kNone : *(at - 1);
@@ -188,12 +261,47 @@ public:
           kept_(b.size(), kNone) {}
 
     // For each new line the old line it keeps (kNone: none), increasing where set.
-    std::vector<std::uint32_t> Align() && {
+    std::vector<std::uint32_t> Align() {
         Region(0, a_.size(), 0, b_.size(), 0);
         return std::move(kept_);
     }
 
+    // What the diff inserted takes an equal line it deleted, anywhere, first come first
+    // served in file order.
+    void MatchMoved(std::vector<std::uint32_t>& from, std::vector<Match>& how, std::vector<unsigned char>& taken) {
+        for (std::size_t i = 0; i < a_.size(); ++i)
+            if (!taken[i]) Append(a_[i], i);
+        for (std::size_t j = 0; j < b_.size(); ++j) {
+            const std::uint32_t id = b_[j];
+            if (how[j] != Match::None || head_[id] == kNone) continue;
+            from[j] = head_[id];
+            how[j] = Match::Moved;
+            taken[head_[id]] = 1;
+            head_[id] = next_[head_[id]];
+        }
+        for (std::size_t i = 0; i < a_.size(); ++i) head_[a_[i]] = kNone;
+    }
+
 private:
+    // Lists of old lines by id, in file order, through head_, tail_ and next_.
+    void Append(std::uint32_t id, std::size_t i) {
+        next_[i] = kNone;
+        if (head_[id] == kNone)
+            head_[id] = static_cast<std::uint32_t>(i);
+        else
+            next_[tail_[id]] = static_cast<std::uint32_t>(i);
+        tail_[id] = static_cast<std::uint32_t>(i);
+    }
+
+    // Cheaper than a diff that would find nothing: most changed regions share no line.
+    bool ShareALine(std::size_t a0, std::size_t a1, std::size_t b0, std::size_t b1) {
+        for (std::size_t j = b0; j < b1; ++j) countB_[b_[j]] = 1;
+        bool shared = false;
+        for (std::size_t i = a0; i < a1 && !shared; ++i) shared = countB_[a_[i]] != 0;
+        for (std::size_t j = b0; j < b1; ++j) countB_[b_[j]] = 0;
+        return shared;
+    }
+
     void Keep(std::size_t i, std::size_t j) { kept_[j] = static_cast<std::uint32_t>(i); }
 
     void Region(std::size_t a0, std::size_t a1, std::size_t b0, std::size_t b1, int depth) {
@@ -201,7 +309,10 @@ private:
         while (a0 < a1 && b0 < b1 && a_[a1 - 1] == b_[b1 - 1]) Keep(--a1, --b1);
         const std::uint64_t m = a1 - a0, n = b1 - b0;
         if (m == 0 || n == 0) return;
-        if ((m + n) * std::min(m, n) <= kDiffBudget) return Diff(a0, a1, b0, b1);
+        if ((m + n) * std::min(m, n) <= kDiffBudget) {
+            if (ShareALine(a0, a1, b0, b1)) Diff(a0, a1, b0, b1);
+            return;
+        }
         if (depth == kMaxDepth) return;
         const std::vector<IndexPair> anchors = Anchors(a0, a1, b0, b1);
         for (const auto& [i, j] : anchors) {
@@ -237,13 +348,7 @@ private:
         if (rarest != kNone) {
             for (std::size_t i = a0; i < a1; ++i) {
                 const std::uint32_t id = a_[i];
-                if (!countB_[id] || std::max(countA_[id], countB_[id]) != rarest) continue;
-                next_[i] = kNone;
-                if (head_[id] == kNone)
-                    head_[id] = static_cast<std::uint32_t>(i);
-                else
-                    next_[tail_[id]] = static_cast<std::uint32_t>(i);
-                tail_[id] = static_cast<std::uint32_t>(i);
+                if (countB_[id] && std::max(countA_[id], countB_[id]) == rarest) Append(id, i);
             }
             for (std::size_t j = b0; j < b1; ++j) {
                 const std::uint32_t id = b_[j];
@@ -411,21 +516,53 @@ private:
     std::uint64_t pv_[kMaxBlocks] = {}, mv_[kMaxBlocks] = {};
 };
 
+// A possible match in a changed block, in the order the matches are made: distance,
+// nearness to the new line's place, then the lines. Until exact, the distance is only
+// its lower bound, the difference of the lengths; such a bound comes up before an exact
+// distance of the same value and nearness, so every pair that could come first has
+// been computed before an exact one is taken.
 struct Candidate {
-    std::size_t distance, offset, newLine, oldLine;
-    bool operator<(const Candidate& o) const {
-        return std::tie(distance, offset, newLine, oldLine) < std::tie(o.distance, o.offset, o.newLine, o.oldLine);
+    std::uint64_t key;  // distance << 5 | offset << 1 | exact
+    std::uint32_t newLine, oldLine;
+
+    static constexpr std::uint64_t Key(std::size_t distance, std::size_t offset, bool exact) {
+        return std::uint64_t{distance} << 5 | offset << 1 | (exact ? 1 : 0);
+    }
+    bool operator>(const Candidate& o) const {
+        if (key != o.key) return key > o.key;
+        return newLine != o.newLine ? newLine > o.newLine : oldLine > o.oldLine;
     }
 };
+static_assert(kWindow < 16, "the offset has four bits of the key");
 
-enum class Match : unsigned char { None, Equal, Like };
+// In the heap: a computed pair, or the first of a new line's pairs not yet computed (at
+// `next` in the block's list), which stands for the rest of them, as they are in order.
+struct Pending {
+    Candidate pair;
+    std::uint32_t next;  // kNone for a computed pair
+    bool operator>(const Pending& o) const { return pair > o.pair; }
+};
 
 }  // namespace
 
 template <class U>
 RefreshRefusal ReadDoubled(const std::vector<View<U>>& doubled, bool skipEmpty, bool skipHashed,
                            const RefreshUnits<U>& units, std::vector<DoubledUnit<U>>& out) {
-    return ReadUnits(doubled, Rules<U>{skipEmpty, skipHashed, units}, out);
+    out.clear();
+    std::vector<OldUnit> read;
+    const RefreshRefusal refusal = ReadUnits(doubled, Rules<U>{skipEmpty, skipHashed, units}, read);
+    if (refusal.problem != RefreshProblem::None) return refusal;
+    out.reserve(read.size());
+    for (const OldUnit u : read) {
+        DoubledUnit<U> unit;
+        unit.original = OriginalOf(doubled, u);
+        unit.pair = u.kind != UnitKind::Lone;
+        unit.marked = u.kind == UnitKind::MarkedPair;
+        if (unit.pair) unit.translation = TranslationOf(doubled, u);
+        if (unit.marked) unit.mark = MarkOf(doubled, u);
+        out.push_back(unit);
+    }
+    return refusal;
 }
 
 template <class U>
@@ -442,8 +579,8 @@ RefreshRefusal Refresh(const std::vector<View<U>>& doubled, const std::vector<Vi
     out.clear();
     counts = {};
     const Rules<U> rules{skipEmpty, skipHashed, units};
-    std::vector<DoubledUnit<U>> old;
-    old.reserve(doubled.size() / 2 + 1);
+    std::vector<OldUnit> old;
+    old.reserve(doubled.size());
     if (const RefreshRefusal refusal = ReadUnits(doubled, rules, old); refusal.problem != RefreshProblem::None)
         return refusal;
     for (std::size_t j = 0; j < original.size(); ++j)
@@ -451,81 +588,112 @@ RefreshRefusal Refresh(const std::vector<View<U>>& doubled, const std::vector<Vi
             return {RefreshProblem::MarkInOriginal, j + 1, true};
 
     const std::size_t oldCount = old.size(), newCount = original.size();
+    const auto was = [&](std::size_t i) { return OriginalOf(doubled, old[i]); };
     std::vector<std::uint32_t> a(oldCount), b(newCount);
     std::size_t idCount = 0;
     {
-        LineIds<U> ids(oldCount + newCount);
-        for (std::size_t i = 0; i < oldCount; ++i) a[i] = ids.Intern(old[i].original);
-        for (std::size_t j = 0; j < newCount; ++j) b[j] = ids.Intern(original[j]);
+        // An id's first line: an old unit, or oldCount + a new line.
+        const auto textOf = [&](std::uint32_t where) {
+            return where < oldCount ? was(where) : original[where - oldCount];
+        };
+        using Ids = LineIds<U, decltype(textOf)>;
+        Ids ids(std::max(oldCount, newCount), textOf);
+        // The tags first, in place of the ids, so that the slots can be asked for ahead.
+        for (std::size_t i = 0; i < oldCount; ++i) a[i] = Ids::TagOf(was(i));
+        for (std::size_t j = 0; j < newCount; ++j) b[j] = Ids::TagOf(original[j]);
+        constexpr std::size_t kAhead = 16;
+        for (std::size_t k = 0; k < oldCount + newCount; ++k) {
+            if (k + kAhead < oldCount + newCount)
+                ids.Prefetch(k + kAhead < oldCount ? a[k + kAhead] : b[k + kAhead - oldCount]);
+            const auto where = static_cast<std::uint32_t>(k);
+            std::uint32_t& tagThenId = k < oldCount ? a[k] : b[k - oldCount];
+            tagThenId = ids.Intern(textOf(where), tagThenId, where);
+        }
         idCount = ids.Count();
     }
-    const std::vector<std::uint32_t> kept = Aligner(a, b, idCount).Align();
-
-    std::vector<std::uint32_t> from(newCount, kNone);  // the old unit whose translation a new line keeps
+    Aligner aligner(a, b, idCount);
+    std::vector<std::uint32_t> from = aligner.Align();  // the old unit whose translation a new line keeps
     std::vector<Match> how(newCount, Match::None);
     std::vector<unsigned char> taken(oldCount, 0);
     for (std::size_t j = 0; j < newCount; ++j)
-        if (kept[j] != kNone) {
-            from[j] = kept[j];
-            how[j] = Match::Equal;
-            taken[kept[j]] = 1;
+        if (from[j] != kNone) {
+            how[j] = Match::Kept;
+            taken[from[j]] = 1;
         }
+    aligner.MatchMoved(from, how, taken);
 
-    // Moved lines: what the diff inserted takes an equal line it deleted, anywhere,
-    // first come first served in file order.
-    {
-        std::vector<std::uint32_t> head(idCount, kNone), tail(idCount, kNone), next(oldCount, kNone);
-        for (std::size_t i = 0; i < oldCount; ++i) {
-            if (taken[i]) continue;
-            const std::uint32_t id = a[i];
-            if (head[id] == kNone)
-                head[id] = static_cast<std::uint32_t>(i);
-            else
-                next[tail[id]] = static_cast<std::uint32_t>(i);
-            tail[id] = static_cast<std::uint32_t>(i);
-        }
-        for (std::size_t j = 0; j < newCount; ++j) {
-            if (how[j] != Match::None || head[b[j]] == kNone) continue;
-            const std::uint32_t i = head[b[j]];
-            head[b[j]] = next[i];
-            from[j] = i;
-            how[j] = Match::Equal;
-            taken[i] = 1;
-        }
-    }
-
-    // Changed blocks: between two lines the diff kept, what it deleted and inserted.
+    // Changed blocks: between two lines the diff kept, what it deleted and inserted. The
+    // pairs come up smallest distance first, then nearest place; a pair's distance is
+    // computed only when its lower bound comes up, and most never do: a line once
+    // matched, or an old line once taken, leaves its other pairs behind.
     Distance<U> distance;
-    std::vector<Candidate> candidates;
+    std::vector<std::size_t> oldSizes;    // of the block's old lines, 0 for those that cannot match
+    std::vector<Candidate> pairs;         // each new line's pairs together, in order
+    std::vector<std::uint32_t> pairsEnd;  // where a new line's pairs end, by its place in the block
+    std::vector<Pending> heap;
+    const auto push = [&](const Pending& p) {
+        heap.push_back(p);
+        std::push_heap(heap.begin(), heap.end(), std::greater<>());
+    };
     const auto matchBlock = [&](std::size_t a0, std::size_t a1, std::size_t b0, std::size_t b1) {
-        candidates.clear();
+        oldSizes.assign(a1 - a0, 0);
+        for (std::size_t i = a0; i < a1; ++i)
+            if (!taken[i] && old[i].kind != UnitKind::Lone && was(i).size() >= kMinSimilar)
+                oldSizes[i - a0] = was(i).size();
+        pairs.clear();
+        pairsEnd.assign(b1 - b0, 0);
+        heap.clear();
         const std::uint64_t oldSpan = a1 - a0, newSpan = b1 - b0;
         for (std::size_t j = b0; j < b1; ++j) {
             const View<U> line = original[j];
-            if (how[j] != Match::None || line.size() < kMinSimilar || !rules.WantsCopy(line)) continue;
-            const std::size_t at = a0 + static_cast<std::size_t>((2 * (j - b0) + 1) * oldSpan / (2 * newSpan));
-            const std::size_t lo = at > a0 + kWindow ? at - kWindow : a0;
-            const std::size_t hi = std::min(a1, at + kWindow + 1);
-            for (std::size_t i = lo; i < hi; ++i) {
-                const View<U> was = old[i].original;
-                if (taken[i] || !old[i].pair || was.size() < kMinSimilar) continue;
-                const std::size_t limit = std::max(was.size(), line.size()) / 3;
-                const std::size_t d = distance(was, line, limit);
-                if (d <= limit) candidates.push_back({d, i > at ? i - at : at - i, j, i});
+            const std::size_t first = pairs.size();
+            if (how[j] == Match::None && line.size() >= kMinSimilar && rules.WantsCopy(line)) {
+                const std::size_t at = a0 + static_cast<std::size_t>((2 * (j - b0) + 1) * oldSpan / (2 * newSpan));
+                const std::size_t lo = at > a0 + kWindow ? at - kWindow : a0;
+                const std::size_t hi = std::min(a1, at + kWindow + 1);
+                for (std::size_t i = lo; i < hi; ++i) {
+                    const std::size_t size = oldSizes[i - a0];
+                    if (size == 0) continue;
+                    const std::size_t bound = std::max(size, line.size()) - std::min(size, line.size());
+                    if (bound > std::max(size, line.size()) / 3) continue;
+                    const Candidate c{Candidate::Key(bound, i > at ? i - at : at - i, false),
+                                      static_cast<std::uint32_t>(j), static_cast<std::uint32_t>(i)};
+                    // At most 2 * kWindow + 1 of them: an insertion keeps them in order.
+                    std::size_t k = pairs.size();
+                    pairs.push_back(c);
+                    for (; k > first && pairs[k - 1] > c; --k) pairs[k] = pairs[k - 1];
+                    pairs[k] = c;
+                }
             }
+            pairsEnd[j - b0] = static_cast<std::uint32_t>(pairs.size());
+            if (pairs.size() > first) heap.push_back({pairs[first], static_cast<std::uint32_t>(first)});
         }
-        std::sort(candidates.begin(), candidates.end());
-        for (const Candidate& c : candidates) {
-            if (how[c.newLine] != Match::None || taken[c.oldLine]) continue;
-            from[c.newLine] = static_cast<std::uint32_t>(c.oldLine);
+        std::make_heap(heap.begin(), heap.end(), std::greater<>());
+        while (!heap.empty()) {
+            std::pop_heap(heap.begin(), heap.end(), std::greater<>());
+            const Pending p = heap.back();
+            heap.pop_back();
+            const Candidate c = p.pair;
+            if (how[c.newLine] != Match::None) continue;  // its other pairs never come up
+            if (p.next != kNone) {
+                if (p.next + 1 < pairsEnd[c.newLine - b0]) push({pairs[p.next + 1], p.next + 1});
+                if (taken[c.oldLine]) continue;
+                const View<U> text = was(c.oldLine), line = original[c.newLine];
+                const std::size_t limit = std::max(text.size(), line.size()) / 3;
+                const std::size_t d = distance(text, line, limit);
+                if (d <= limit) push({{Candidate::Key(d, c.key >> 1 & 15, true), c.newLine, c.oldLine}, kNone});
+                continue;
+            }
+            if (taken[c.oldLine]) continue;
+            from[c.newLine] = c.oldLine;
             how[c.newLine] = Match::Like;
             taken[c.oldLine] = 1;
         }
     };
     for (std::size_t i = 0, j = 0;;) {
         std::size_t jEnd = j;
-        while (jEnd < newCount && kept[jEnd] == kNone) ++jEnd;
-        const std::size_t iEnd = jEnd < newCount ? kept[jEnd] : oldCount;
+        while (jEnd < newCount && how[jEnd] != Match::Kept) ++jEnd;
+        const std::size_t iEnd = jEnd < newCount ? from[jEnd] : oldCount;
         if (jEnd > j && iEnd > i) matchBlock(i, iEnd, j, jEnd);
         if (jEnd == newCount) break;
         i = iEnd + 1;
@@ -533,30 +701,34 @@ RefreshRefusal Refresh(const std::vector<View<U>>& doubled, const std::vector<Vi
     }
 
     // The mark a kept translation goes with, if any: its text differs from the line.
-    const auto markOf = [&](std::size_t j) -> const View<U>* {
-        if (how[j] == Match::None) return nullptr;
-        const DoubledUnit<U>& unit = old[from[j]];
-        const View<U>* mark = unit.marked ? &unit.mark : how[j] == Match::Like ? &unit.original : nullptr;
-        return mark && *mark != original[j] ? mark : nullptr;
+    const auto markOf = [&](std::size_t j) -> std::optional<View<U>> {
+        if (how[j] == Match::None) return std::nullopt;
+        const OldUnit unit = old[from[j]];
+        std::optional<View<U>> mark;
+        if (unit.kind == UnitKind::MarkedPair)
+            mark = MarkOf(doubled, unit);
+        else if (how[j] == Match::Like)
+            mark = OriginalOf(doubled, unit);
+        return mark && *mark != original[j] ? mark : std::nullopt;
     };
     std::size_t size = 0;
     for (std::size_t j = 0; j < newCount; ++j) size += rules.WantsCopy(original[j]) ? 2 + (markOf(j) ? 1 : 0) : 1;
     out.reserve(size);
     for (std::size_t j = 0; j < newCount; ++j) {
         const View<U> line = original[j];
-        if (how[j] == Match::Equal)
-            ++counts.unchanged;
+        if (how[j] == Match::None)
+            ++counts.added;
         else if (how[j] == Match::Like)
             ++counts.changed;
         else
-            ++counts.added;
+            ++counts.unchanged;
         if (!rules.WantsCopy(line)) {
             out.push_back({Prefix::None, line});
             continue;
         }
-        if (const View<U>* mark = markOf(j)) out.push_back({Prefix::Mark, *mark});
+        if (const std::optional<View<U>> mark = markOf(j)) out.push_back({Prefix::Mark, *mark});
         out.push_back({Prefix::Hash, line});
-        out.push_back({Prefix::None, how[j] == Match::None ? line : old[from[j]].translation});
+        out.push_back({Prefix::None, how[j] == Match::None ? line : TranslationOf(doubled, old[from[j]])});
     }
     counts.removed = oldCount - counts.unchanged - counts.changed;
     return {};

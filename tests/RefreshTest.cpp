@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <map>
 #include <random>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "core/Refresh.h"
@@ -228,7 +230,8 @@ TEST(RefreshRead, ADoubledTextReadsBackAsTheText) {
             Lines text(1 + rng() % 12);
             for (std::string& line : text) line = RandomLine(rng, s);
             vrnl::RefreshRefusal refusal;
-            const auto units = Read(Doubled(text, s), s, &refusal);
+            const Lines doubled = Doubled(text, s);
+            const auto units = Read(doubled, s, &refusal);
             ASSERT_EQ(refusal.problem, vrnl::RefreshProblem::None) << Name(s) << ", round " << round;
             ASSERT_EQ(units.size(), text.size()) << Name(s) << ", round " << round;
             for (std::size_t k = 0; k < text.size(); ++k) {
@@ -520,6 +523,14 @@ std::vector<RefreshCase> Cases() {
          {"item 4", "item 5", "item 6", "end"},
          {"#| item 1", "#item 4", "T1", "#| item 2", "#item 5", "T2", "#| item 3", "#item 6", "T3", "#end", "E"},
          {1, 3, 0, 0}},
+        // Both new lines one edit from the old one and one line from their places: the
+        // earlier takes it, also when its distance is computed last.
+        {"AFullTieGoesToTheEarlierLine",
+         k11,
+         {"#a long line that matches nothing", "T0", "#abcdefgh", "TX", "#another line far too long to match", "T2"},
+         {"abcdefghi", "abcdefgX"},
+         {"#| abcdefgh", "#abcdefghi", "TX", "#abcdefgX", "abcdefgX"},
+         {0, 1, 1, 2}},
         {"LoneLinesHaveNoTranslation",
          k11,
          {"#a pair line", "P", "#note here"},
@@ -671,7 +682,7 @@ Lines Edited(Lines text, std::mt19937& rng) {
                 else if (rng() % 2)
                     line[rng() % line.size()] = 'x';
                 else
-                    line.insert(rng() % line.size() + 1, "x");
+                    line.insert(rng() % line.size() + 1, 1, 'x');
                 break;
             }
             case 3: {
@@ -781,6 +792,59 @@ TEST(RefreshRandom, EditsKeepTranslationsWhereTheyBelongAndASecondRefreshChanges
             ASSERT_EQ(twice.lines, once.lines);
             ASSERT_EQ(Figures(twice.counts), (std::vector<std::size_t>{edited.size(), 0, 0, 0}));
         }
+}
+
+// With no line in common the whole file is one changed block: the matches must be those
+// of the plain rule, every pair in the window computed, the smallest distance first,
+// then the nearest place, then the earlier line.
+TEST(RefreshRandom, AChangedBlockMatchesAsThePlainRuleDoes) {
+    std::mt19937 rng(11);
+    const auto word = [&] {
+        std::string w(3 + rng() % 8, 'a');
+        for (char& c : w) c = "abc"[rng() % 3];
+        return w;
+    };
+    for (int round = 0; round < 400; ++round) {
+        Lines text(rng() % 30), edited(rng() % 30);
+        for (std::string& line : text) line = word();
+        for (std::string& line : edited) {
+            do {
+                line = text.empty() || rng() % 4 == 0 ? word() : text[rng() % text.size()];
+                line[rng() % line.size()] = 'x';
+                if (rng() % 2) line.insert(rng() % line.size(), 1, 'y');
+            } while (std::find(text.begin(), text.end(), line) != text.end());
+        }
+        struct Pair {
+            std::size_t distance, offset, newLine, oldLine;
+        };
+        std::vector<Pair> pairs;
+        for (std::size_t j = 0; j < edited.size(); ++j) {
+            const std::size_t at = (2 * j + 1) * text.size() / (2 * edited.size());
+            for (std::size_t i = at > 8 ? at - 8 : 0; i < std::min(text.size(), at + 9); ++i)
+                if (Similar(text[i], edited[j]))
+                    pairs.push_back({Levenshtein(text[i], edited[j]), i > at ? i - at : at - i, j, i});
+        }
+        std::sort(pairs.begin(), pairs.end(), [](const Pair& x, const Pair& y) {
+            return std::tie(x.distance, x.offset, x.newLine, x.oldLine) <
+                   std::tie(y.distance, y.offset, y.newLine, y.oldLine);
+        });
+        std::vector<std::size_t> got(edited.size(), SIZE_MAX);
+        std::vector<bool> given(text.size());
+        for (const Pair& p : pairs)
+            if (got[p.newLine] == SIZE_MAX && !given[p.oldLine]) {
+                got[p.newLine] = p.oldLine;
+                given[p.oldLine] = true;
+            }
+        Lines expected;
+        for (std::size_t j = 0; j < edited.size(); ++j) {
+            if (got[j] != SIZE_MAX) expected.push_back("#| " + text[got[j]]);
+            expected.push_back("#" + edited[j]);
+            expected.push_back(got[j] != SIZE_MAX ? "t" + std::to_string(got[j]) : edited[j]);
+        }
+        std::mt19937 marks(1);
+        const Outcome<char> r = Refreshed(Translated(text, k11, marks, false), edited, k11);
+        ASSERT_EQ(r.lines, expected) << "round " << round;
+    }
 }
 
 // ---- Large texts ------------------------------------------------------------------------------
