@@ -1,0 +1,757 @@
+#include "core/Refresh.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <optional>
+#include <tuple>
+#include <utility>
+
+#include <dtl/dtl.hpp>
+
+namespace vrnl {
+
+namespace {
+
+template <class U>
+using View = std::basic_string_view<U>;
+
+constexpr std::uint32_t kNone = 0xFFFFFFFFu;
+
+// The alignment's cost limit. A region is given to dtl (O((M+N)·D), D <= min(M,N)
+// edits) only when (M+N)·min(M,N) <= kDiffBudget: min(M,N) is then at most
+// sqrt(kDiffBudget/2) = 181, so all the regions together, being disjoint, cost at most
+// 181·(M+N) steps, and one region's path at most kDiffBudget points (1.5 MiB). Larger
+// regions are split at anchors, each level of splitting touching each line once (plus
+// an O(k log k) chain of its k anchors), at most kMaxDepth levels deep; a larger region
+// without anchors, or at that depth, is one changed block.
+constexpr std::uint64_t kDiffBudget = std::uint64_t{1} << 16;
+constexpr int kMaxDepth = 32;
+
+// A changed block's new line is compared with the old lines within kWindow of its
+// proportional place in the block, never with the whole block.
+constexpr std::size_t kWindow = 8;
+// Under 4 units, a third of the length leaves at most one edit: any two short words
+// would count as alike.
+constexpr std::size_t kMinSimilar = 4;
+// The bit-parallel distance takes ceil(m/64) words a text unit; a pattern longer than
+// this is not compared, so one comparison costs at most 16 words a unit.
+constexpr std::size_t kMaxPattern = 1024;
+constexpr std::size_t kMaxBlocks = kMaxPattern / 64;
+
+// DoubleFile's copy rule, on the units given, and the shapes of a doubled file.
+template <class U>
+struct Rules {
+    bool skipEmpty;
+    bool skipHashed;
+    RefreshUnits<U> units;
+
+    // A line's emptiness counts up to its first NUL: a NUL-led line is empty and never
+    // "begins with #".
+    bool WantsCopy(View<U> line) const {
+        const bool empty = line.empty() || line[0] == U(0);
+        if (empty) return !skipEmpty;
+        return !(skipHashed && line[0] == units.hash);
+    }
+    bool IsMark(View<U> line) const {
+        return line.size() >= 3 && line[0] == units.hash && line[1] == units.bar && line[2] == units.space;
+    }
+    // Its copy would begin "#| " and read as a mark.
+    bool CopyWouldMark(View<U> line) const {
+        return line.size() >= 2 && line[0] == units.bar && line[1] == units.space;
+    }
+};
+
+// A unit of the old file by where it is: the line of its copy, or the lone line itself.
+// Its texts are views of the doubled lines, so that a unit costs no more than this.
+enum class UnitKind : unsigned char { Lone, Pair, MarkedPair };
+struct OldUnit {
+    std::uint32_t line;
+    UnitKind kind;
+};
+
+template <class U>
+View<U> OriginalOf(const std::vector<View<U>>& doubled, OldUnit u) {
+    return u.kind == UnitKind::Lone ? doubled[u.line] : doubled[u.line].substr(1);
+}
+template <class U>
+View<U> TranslationOf(const std::vector<View<U>>& doubled, OldUnit u) {
+    return doubled[u.line + 1];
+}
+template <class U>
+View<U> MarkOf(const std::vector<View<U>>& doubled, OldUnit u) {
+    return doubled[u.line - 1].substr(3);
+}
+
+template <class U>
+RefreshRefusal ReadUnits(const std::vector<View<U>>& doubled, const Rules<U>& rules, std::vector<OldUnit>& out) {
+    out.clear();
+    const std::size_t n = doubled.size();
+    // With skipHashed a "#X" is a pair only under a line that gets a copy: doubling
+    // never puts a lone line (empty or "#"-led) or the end under a copy, and a lone "#"
+    // line is followed by just such a line, a copy or a mark, or the end.
+    const auto pairAt = [&](std::size_t i) {
+        const View<U> line = doubled[i];
+        if (line.empty() || line[0] != rules.units.hash || rules.IsMark(line)) return false;
+        if (!rules.WantsCopy(line.substr(1)) || i + 1 >= n) return false;
+        return !rules.skipHashed || rules.WantsCopy(doubled[i + 1]);
+    };
+    for (std::size_t i = 0; i < n;) {
+        const View<U> line = doubled[i];
+        const auto at = static_cast<std::uint32_t>(i);
+        if (rules.IsMark(line)) {
+            if (i + 1 >= n || !pairAt(i + 1)) return {RefreshProblem::MarkNotFollowedByPair, i + 1, false};
+            out.push_back({at + 1, UnitKind::MarkedPair});
+            i += 3;
+        } else if (pairAt(i)) {
+            out.push_back({at, UnitKind::Pair});
+            i += 2;
+        } else if (!rules.WantsCopy(line)) {
+            out.push_back({at, UnitKind::Lone});
+            i += 1;
+        } else {
+            return {RefreshProblem::NotDoubled, i + 1, false};
+        }
+    }
+    return {};
+}
+
+// ---- Line ids: equal lines get equal ids, so the alignment compares integers ----------
+
+// Two lanes of multiply-xor, so that the multiplications do not wait on each other,
+// and a final mix that brings every bit into the upper half, the part the table uses.
+template <class U>
+std::uint64_t HashOf(View<U> s) {
+    constexpr std::uint64_t k1 = 0xFF51AFD7ED558CCDull, k2 = 0xC4CEB9FE1A85EC53ull;
+    const auto load8 = [](const unsigned char* at) {
+        std::uint64_t w;
+        std::memcpy(&w, at, 8);
+        return w;
+    };
+    const auto load4 = [](const unsigned char* at) {
+        std::uint32_t w;
+        std::memcpy(&w, at, 4);
+        return std::uint64_t{w};
+    };
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(s.data());
+    const std::size_t size = s.size() * sizeof(U);
+    const unsigned char* const end = p + size;
+    std::uint64_t h1 = 0x9E3779B97F4A7C15ull ^ size, h2 = 0x632BE59BD9B4E019ull;
+    if (size >= 8) {
+        for (; end - p >= 16; p += 16) {
+            h1 = (h1 ^ load8(p)) * k1;
+            h2 = (h2 ^ load8(p + 8)) * k2;
+        }
+        if (end - p > 8) h1 = (h1 ^ load8(p)) * k1;
+        // The last 8 bytes, over some already taken: no loop for the rest.
+        if (end != p) h2 = (h2 ^ load8(end - 8)) * k2;
+    } else if (size >= 4) {
+        h2 = (h2 ^ (load4(p) | load4(end - 4) << 32)) * k2;
+    } else if (size > 0) {
+        h2 = (h2 ^ (std::uint64_t{p[0]} | std::uint64_t{p[size / 2]} << 8 | std::uint64_t{end[-1]} << 16)) * k2;
+    }
+    std::uint64_t h = h1 ^ (h2 >> 31 | h2 << 33);
+    h ^= h >> 33;
+    h *= k1;
+    h ^= h >> 29;
+    h *= k2;
+    return h ^ (h >> 32);
+}
+
+// Open addressing: a slot holds the upper half of the line's hash, which also places
+// it, and id + 1; each id knows where its first line is (`where`, which TextOf reads).
+// The table doubles when half full, so two sizes of the larger text are enough where
+// the two texts mostly share their lines.
+template <class U, class TextOf>
+class LineIds {
+public:
+    LineIds(std::size_t lines, TextOf textOf) : textOf_(textOf) {
+        std::size_t size = 16;
+        while (size < 2 * lines) size *= 2;
+        slots_.assign(size, 0);
+        where_.reserve(lines);
+    }
+    static std::uint32_t TagOf(View<U> text) { return static_cast<std::uint32_t>(HashOf(text) >> 32); }
+
+    // Lines come in file order but their slots are anywhere: a slot asked for a few
+    // lines ahead is in the cache when its line comes.
+    void Prefetch(std::uint32_t tag) const { __builtin_prefetch(&slots_[tag & (slots_.size() - 1)]); }
+
+    std::uint32_t Intern(View<U> text, std::uint32_t tag, std::uint32_t where) {
+        if (2 * (where_.size() + 1) > slots_.size()) Grow();
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t k = tag & mask;; k = (k + 1) & mask) {
+            const std::uint64_t slot = slots_[k];
+            if (slot == 0) {
+                const auto id = static_cast<std::uint32_t>(where_.size());
+                where_.push_back(where);
+                slots_[k] = std::uint64_t{tag} << 32 | (id + 1);
+                return id;
+            }
+            const auto id = static_cast<std::uint32_t>(slot) - 1;
+            if (static_cast<std::uint32_t>(slot >> 32) == tag && textOf_(where_[id]) == text) return id;
+        }
+    }
+    std::size_t Count() const { return where_.size(); }
+
+private:
+    void Grow() {
+        std::vector<std::uint64_t> old(2 * slots_.size(), 0);
+        old.swap(slots_);
+        const std::size_t mask = slots_.size() - 1;
+        for (const std::uint64_t slot : old) {
+            if (slot == 0) continue;
+            std::size_t k = static_cast<std::uint32_t>(slot >> 32) & mask;
+            while (slots_[k] != 0) k = (k + 1) & mask;
+            slots_[k] = slot;
+        }
+    }
+
+    TextOf textOf_;
+    std::vector<std::uint64_t> slots_;
+    std::vector<std::uint32_t> where_;
+};
+
+// ---- The alignment --------------------------------------------------------------------
+
+using IndexPair = std::pair<std::uint32_t, std::uint32_t>;  // old, new
+
+// How a new line got its translation: kept in place by the diff, moved, or like an old
+// line in its changed block.
+enum class Match : unsigned char { None, Kept, Moved, Like };
+
+// The longest chain of `pairs` (in increasing new order) whose old indices increase too.
+std::vector<IndexPair> IncreasingChain(const std::vector<IndexPair>& pairs) {
+    std::vector<std::uint32_t> ends;  // ends[k]: the pair ending the best chain of k + 1
+    std::vector<std::uint32_t> before(pairs.size());
+    for (std::uint32_t k = 0; k < pairs.size(); ++k) {
+        // Mostly the pairs come in order already: the chain grows by one.
+        if (ends.empty() || pairs[ends.back()].first < pairs[k].first) {
+            before[k] = ends.empty() ? kNone : ends.back();
+            ends.push_back(k);
+            continue;
+        }
+        const auto at = std::lower_bound(ends.begin(), ends.end(), pairs[k].first,
+                                         [&](std::uint32_t e, std::uint32_t old) { return pairs[e].first < old; });
+        before[k] = at == ends.begin() ? kNone : *(at - 1);
+        if (at == ends.end())
+            ends.push_back(k);
+        else
+            *at = k;
+    }
+    std::vector<IndexPair> chain(ends.size());
+    std::size_t c = chain.size();
+    for (std::uint32_t k = ends.empty() ? kNone : ends.back(); k != kNone; k = before[k]) chain[--c] = pairs[k];
+    return chain;
+}
+
+// A shortest edit script where it is cheap, anchors where it is not: the old and new
+// id sequences give, for each new line, the old line it stays equal to.
+class Aligner {
+public:
+    Aligner(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b, std::size_t ids)
+        : a_(a),
+          b_(b),
+          countA_(ids, 0),
+          countB_(ids, 0),
+          head_(ids, kNone),
+          tail_(ids, kNone),
+          next_(a.size(), kNone),
+          kept_(b.size(), kNone) {}
+
+    // For each new line the old line it keeps (kNone: none), increasing where set.
+    std::vector<std::uint32_t> Align() {
+        Region(0, a_.size(), 0, b_.size(), 0);
+        return std::move(kept_);
+    }
+
+    // What the diff inserted takes an equal line it deleted, anywhere, first come first
+    // served in file order.
+    void MatchMoved(std::vector<std::uint32_t>& from, std::vector<Match>& how, std::vector<unsigned char>& taken) {
+        for (std::size_t i = 0; i < a_.size(); ++i)
+            if (!taken[i]) Append(a_[i], i);
+        for (std::size_t j = 0; j < b_.size(); ++j) {
+            const std::uint32_t id = b_[j];
+            if (how[j] != Match::None || head_[id] == kNone) continue;
+            from[j] = head_[id];
+            how[j] = Match::Moved;
+            taken[head_[id]] = 1;
+            head_[id] = next_[head_[id]];
+        }
+        for (std::size_t i = 0; i < a_.size(); ++i) head_[a_[i]] = kNone;
+    }
+
+private:
+    // Lists of old lines by id, in file order, through head_, tail_ and next_.
+    void Append(std::uint32_t id, std::size_t i) {
+        next_[i] = kNone;
+        if (head_[id] == kNone)
+            head_[id] = static_cast<std::uint32_t>(i);
+        else
+            next_[tail_[id]] = static_cast<std::uint32_t>(i);
+        tail_[id] = static_cast<std::uint32_t>(i);
+    }
+
+    // Cheaper than a diff that would find nothing: most changed regions share no line.
+    bool ShareALine(std::size_t a0, std::size_t a1, std::size_t b0, std::size_t b1) {
+        for (std::size_t j = b0; j < b1; ++j) countB_[b_[j]] = 1;
+        bool shared = false;
+        for (std::size_t i = a0; i < a1 && !shared; ++i) shared = countB_[a_[i]] != 0;
+        for (std::size_t j = b0; j < b1; ++j) countB_[b_[j]] = 0;
+        return shared;
+    }
+
+    void Keep(std::size_t i, std::size_t j) { kept_[j] = static_cast<std::uint32_t>(i); }
+
+    void Region(std::size_t a0, std::size_t a1, std::size_t b0, std::size_t b1, int depth) {
+        while (a0 < a1 && b0 < b1 && a_[a0] == b_[b0]) Keep(a0++, b0++);
+        while (a0 < a1 && b0 < b1 && a_[a1 - 1] == b_[b1 - 1]) Keep(--a1, --b1);
+        const std::uint64_t m = a1 - a0, n = b1 - b0;
+        if (m == 0 || n == 0) return;
+        if ((m + n) * std::min(m, n) <= kDiffBudget) {
+            if (ShareALine(a0, a1, b0, b1)) Diff(a0, a1, b0, b1);
+            return;
+        }
+        if (depth == kMaxDepth) return;
+        const std::vector<IndexPair> anchors = Anchors(a0, a1, b0, b1);
+        for (const auto& [i, j] : anchors) {
+            Region(a0, i, b0, j, depth + 1);
+            Keep(i, j);
+            a0 = i + 1;
+            b0 = j + 1;
+        }
+        if (!anchors.empty()) Region(a0, a1, b0, b1, depth + 1);
+    }
+
+    void Diff(std::size_t a0, std::size_t a1, std::size_t b0, std::size_t b1) {
+        const std::vector<std::uint32_t> a(a_.begin() + a0, a_.begin() + a1), b(b_.begin() + b0, b_.begin() + b1);
+        dtl::Diff<std::uint32_t> diff(a, b);
+        diff.compose();
+        for (const auto& [id, info] : diff.getSes().getSequence())
+            if (info.type == dtl::SES_COMMON)
+                Keep(a0 + static_cast<std::size_t>(info.beforeIdx) - 1,
+                     b0 + static_cast<std::size_t>(info.afterIdx) - 1);
+    }
+
+    // As a histogram diff chooses them: the region's rarest lines among those on both
+    // sides (lines once on each side where there are any), the k-th on one side with the
+    // k-th on the other, then the longest chain of those that keeps both orders.
+    std::vector<IndexPair> Anchors(std::size_t a0, std::size_t a1, std::size_t b0, std::size_t b1) {
+        for (std::size_t i = a0; i < a1; ++i) ++countA_[a_[i]];
+        for (std::size_t j = b0; j < b1; ++j) ++countB_[b_[j]];
+        std::uint32_t rarest = kNone;
+        for (std::size_t i = a0; i < a1; ++i)
+            if (const std::uint32_t id = a_[i]; countB_[id])
+                rarest = std::min(rarest, std::max(countA_[id], countB_[id]));
+        pairs_.clear();
+        if (rarest != kNone) {
+            for (std::size_t i = a0; i < a1; ++i) {
+                const std::uint32_t id = a_[i];
+                if (countB_[id] && std::max(countA_[id], countB_[id]) == rarest) Append(id, i);
+            }
+            for (std::size_t j = b0; j < b1; ++j) {
+                const std::uint32_t id = b_[j];
+                if (head_[id] == kNone) continue;
+                pairs_.push_back({head_[id], static_cast<std::uint32_t>(j)});
+                head_[id] = next_[head_[id]];
+            }
+            for (std::size_t i = a0; i < a1; ++i) head_[a_[i]] = kNone;
+        }
+        for (std::size_t i = a0; i < a1; ++i) countA_[a_[i]] = 0;
+        for (std::size_t j = b0; j < b1; ++j) countB_[b_[j]] = 0;
+        return IncreasingChain(pairs_);
+    }
+
+    const std::vector<std::uint32_t>& a_;
+    const std::vector<std::uint32_t>& b_;
+    // Scratch by id and by old line, left as found after each use.
+    std::vector<std::uint32_t> countA_, countB_, head_, tail_, next_;
+    std::vector<IndexPair> pairs_;
+    std::vector<std::uint32_t> kept_;
+};
+
+// ---- The distance ---------------------------------------------------------------------
+
+// Myers' bit-parallel edit distance (Hyyrö's form for whole strings), in blocks of 64
+// pattern units: one column of the table per text unit, one word operation per block.
+template <class U>
+class Distance {
+public:
+    Distance() {
+        if constexpr (sizeof(U) == 1)
+            rows_.assign(256 * kMaxBlocks, 0);
+        else {
+            rows_.assign((kMaxPattern + 1) * kMaxBlocks, 0);
+            slotKey_.assign(kSlots, U(0));
+            slotRow_.assign(kSlots, 0);
+        }
+    }
+
+    std::size_t operator()(View<U> a, View<U> b, std::size_t limit) {
+        if (a.size() > b.size()) std::swap(a, b);
+        if (b.size() - a.size() > limit) return limit + 1;
+        // A common start and end change no edit distance, and a slight change leaves
+        // little between them.
+        std::size_t start = 0;
+        while (start < a.size() && a[start] == b[start]) ++start;
+        a.remove_prefix(start);
+        b.remove_prefix(start);
+        std::size_t end = 0;
+        while (end < a.size() && a[a.size() - 1 - end] == b[b.size() - 1 - end]) ++end;
+        a.remove_suffix(end);
+        b.remove_suffix(end);
+        const std::size_t m = a.size(), n = b.size();
+        if (m == 0) return n;  // within the limit: the lengths differ by n
+        if (m > kMaxPattern) return limit + 1;
+
+        Build(a);
+        const std::size_t blocks = (m + 63) / 64;
+        const std::uint64_t last = std::uint64_t{1} << ((m - 1) % 64);
+        std::size_t score = m;
+        bool beyond = false;
+        if (blocks == 1) {
+            std::uint64_t pv = ~std::uint64_t{0}, mv = 0;
+            for (std::size_t k = 0; k < n && !beyond; ++k) {
+                Step(score, Advance(pv, mv, Row(b[k])[0], 1, last));
+                beyond = score > limit + (n - 1 - k);
+            }
+        } else {
+            std::fill_n(pv_, blocks, ~std::uint64_t{0});
+            std::fill_n(mv_, blocks, std::uint64_t{0});
+            for (std::size_t k = 0; k < n && !beyond; ++k) {
+                const std::uint64_t* row = Row(b[k]);
+                int h = 1;  // the top row is j: every step across adds one
+                for (std::size_t w = 0; w + 1 < blocks; ++w) h = Advance(pv_[w], mv_[w], row[w], h, kTop);
+                Step(score, Advance(pv_[blocks - 1], mv_[blocks - 1], row[blocks - 1], h, last));
+                // The distance falls by at most one a unit still to come.
+                beyond = score > limit + (n - 1 - k);
+            }
+        }
+        Clear(a, blocks);
+        return beyond || score > limit ? limit + 1 : score;
+    }
+
+private:
+    static constexpr std::uint64_t kTop = std::uint64_t{1} << 63;
+    static constexpr std::size_t kSlots = 2 * kMaxPattern;
+
+    // One column step of a block, given the horizontal difference at its top (-1, 0, +1);
+    // returns the one at its bottom row `high`.
+    static int Advance(std::uint64_t& pv, std::uint64_t& mv, std::uint64_t eq, int hin, std::uint64_t high) {
+        const std::uint64_t xv = eq | mv;
+        if (hin < 0) eq |= 1;
+        const std::uint64_t xh = (((eq & pv) + pv) ^ pv) | eq;
+        std::uint64_t ph = mv | ~(xh | pv);
+        std::uint64_t mh = pv & xh;
+        const int hout = (ph & high) ? 1 : (mh & high) ? -1 : 0;
+        ph <<= 1;
+        mh <<= 1;
+        if (hin < 0)
+            mh |= 1;
+        else if (hin > 0)
+            ph |= 1;
+        pv = mh | ~(xv | ph);
+        mv = ph & xv;
+        return hout;
+    }
+
+    static void Step(std::size_t& score, int delta) {
+        if (delta > 0)
+            ++score;
+        else if (delta < 0)
+            --score;
+    }
+
+    static std::size_t SlotOf(U c) { return (static_cast<std::uint32_t>(c) * 0x9E3779B1u) >> 21 & (kSlots - 1); }
+
+    // The pattern's match bits for unit c, a block a word.
+    const std::uint64_t* Row(U c) const {
+        if constexpr (sizeof(U) == 1) {
+            return &rows_[static_cast<unsigned char>(c) * kMaxBlocks];
+        } else {
+            for (std::size_t s = SlotOf(c);; s = (s + 1) & (kSlots - 1)) {
+                if (slotRow_[s] == 0) return rows_.data();  // row 0 stays all clear
+                if (slotKey_[s] == c) return &rows_[slotRow_[s] * kMaxBlocks];
+            }
+        }
+    }
+
+    std::uint64_t* RowToSet(U c) {
+        if constexpr (sizeof(U) == 1) {
+            return &rows_[static_cast<unsigned char>(c) * kMaxBlocks];
+        } else {
+            std::size_t s = SlotOf(c);
+            for (; slotRow_[s] != 0; s = (s + 1) & (kSlots - 1))
+                if (slotKey_[s] == c) return &rows_[slotRow_[s] * kMaxBlocks];
+            slotKey_[s] = c;
+            slotRow_[s] = static_cast<std::uint16_t>(++rowsUsed_);
+            return &rows_[rowsUsed_ * kMaxBlocks];
+        }
+    }
+
+    void Build(View<U> pattern) {
+        for (std::size_t k = 0; k < pattern.size(); ++k) RowToSet(pattern[k])[k / 64] |= std::uint64_t{1} << (k % 64);
+    }
+
+    // Leaves the tables as clear as they were, touching only what the pattern set.
+    void Clear(View<U> pattern, std::size_t blocks) {
+        if constexpr (sizeof(U) == 1) {
+            for (const U c : pattern) std::fill_n(&rows_[static_cast<unsigned char>(c) * kMaxBlocks], blocks, 0);
+        } else {
+            std::fill_n(&rows_[kMaxBlocks], rowsUsed_ * kMaxBlocks, 0);
+            for (const U c : pattern) {
+                std::size_t s = SlotOf(c);
+                while (slotRow_[s] != 0 && slotKey_[s] != c) s = (s + 1) & (kSlots - 1);
+                slotRow_[s] = 0;
+            }
+            rowsUsed_ = 0;
+        }
+    }
+
+    std::vector<std::uint64_t> rows_;
+    std::vector<U> slotKey_;              // wide units: the units of the pattern...
+    std::vector<std::uint16_t> slotRow_;  // ...and their rows (0: free)
+    std::size_t rowsUsed_ = 0;
+    std::uint64_t pv_[kMaxBlocks] = {}, mv_[kMaxBlocks] = {};
+};
+
+// A possible match in a changed block, in the order the matches are made: distance,
+// nearness to the new line's place, then the lines. Until exact, the distance is only
+// its lower bound, the difference of the lengths; such a bound comes up before an exact
+// distance of the same value and nearness, so every pair that could come first has
+// been computed before an exact one is taken.
+struct Candidate {
+    std::uint64_t key;  // distance << 5 | offset << 1 | exact
+    std::uint32_t newLine, oldLine;
+
+    static constexpr std::uint64_t Key(std::size_t distance, std::size_t offset, bool exact) {
+        return std::uint64_t{distance} << 5 | offset << 1 | (exact ? 1 : 0);
+    }
+    bool operator>(const Candidate& o) const {
+        if (key != o.key) return key > o.key;
+        return newLine != o.newLine ? newLine > o.newLine : oldLine > o.oldLine;
+    }
+};
+static_assert(kWindow < 16, "the offset has four bits of the key");
+
+// In the heap: a computed pair, or the first of a new line's pairs not yet computed (at
+// `next` in the block's list), which stands for the rest of them, as they are in order.
+struct Pending {
+    Candidate pair;
+    std::uint32_t next;  // kNone for a computed pair
+    bool operator>(const Pending& o) const { return pair > o.pair; }
+};
+
+}  // namespace
+
+template <class U>
+RefreshRefusal ReadDoubled(const std::vector<View<U>>& doubled, bool skipEmpty, bool skipHashed,
+                           const RefreshUnits<U>& units, std::vector<DoubledUnit<U>>& out) {
+    out.clear();
+    std::vector<OldUnit> read;
+    const RefreshRefusal refusal = ReadUnits(doubled, Rules<U>{skipEmpty, skipHashed, units}, read);
+    if (refusal.problem != RefreshProblem::None) return refusal;
+    out.reserve(read.size());
+    for (const OldUnit u : read) {
+        DoubledUnit<U> unit;
+        unit.original = OriginalOf(doubled, u);
+        unit.pair = u.kind != UnitKind::Lone;
+        unit.marked = u.kind == UnitKind::MarkedPair;
+        if (unit.pair) unit.translation = TranslationOf(doubled, u);
+        if (unit.marked) unit.mark = MarkOf(doubled, u);
+        out.push_back(unit);
+    }
+    return refusal;
+}
+
+template <class U>
+std::size_t BoundedEditDistance(View<U> a, View<U> b, std::size_t limit) {
+    Distance<U> distance;
+    return distance(a, b, limit);
+}
+
+template <class U>
+RefreshRefusal Refresh(const std::vector<View<U>>& doubled, const std::vector<View<U>>& original, bool skipEmpty,
+                       bool skipHashed, const RefreshUnits<U>& units, std::vector<RefreshLine<U>>& out,
+                       RefreshCounts& counts) {
+    using Prefix = typename RefreshLine<U>::Prefix;
+    out.clear();
+    counts = {};
+    const Rules<U> rules{skipEmpty, skipHashed, units};
+    std::vector<OldUnit> old;
+    old.reserve(doubled.size());
+    if (const RefreshRefusal refusal = ReadUnits(doubled, rules, old); refusal.problem != RefreshProblem::None)
+        return refusal;
+    for (std::size_t j = 0; j < original.size(); ++j)
+        if (rules.IsMark(original[j]) || (rules.WantsCopy(original[j]) && rules.CopyWouldMark(original[j])))
+            return {RefreshProblem::MarkInOriginal, j + 1, true};
+
+    const std::size_t oldCount = old.size(), newCount = original.size();
+    const auto was = [&](std::size_t i) { return OriginalOf(doubled, old[i]); };
+    std::vector<std::uint32_t> a(oldCount), b(newCount);
+    std::size_t idCount = 0;
+    {
+        // An id's first line: an old unit, or oldCount + a new line.
+        const auto textOf = [&](std::uint32_t where) {
+            return where < oldCount ? was(where) : original[where - oldCount];
+        };
+        using Ids = LineIds<U, decltype(textOf)>;
+        Ids ids(std::max(oldCount, newCount), textOf);
+        // The tags first, in place of the ids, so that the slots can be asked for ahead.
+        for (std::size_t i = 0; i < oldCount; ++i) a[i] = Ids::TagOf(was(i));
+        for (std::size_t j = 0; j < newCount; ++j) b[j] = Ids::TagOf(original[j]);
+        constexpr std::size_t kAhead = 16;
+        for (std::size_t k = 0; k < oldCount + newCount; ++k) {
+            if (k + kAhead < oldCount + newCount)
+                ids.Prefetch(k + kAhead < oldCount ? a[k + kAhead] : b[k + kAhead - oldCount]);
+            const auto where = static_cast<std::uint32_t>(k);
+            std::uint32_t& tagThenId = k < oldCount ? a[k] : b[k - oldCount];
+            tagThenId = ids.Intern(textOf(where), tagThenId, where);
+        }
+        idCount = ids.Count();
+    }
+    Aligner aligner(a, b, idCount);
+    std::vector<std::uint32_t> from = aligner.Align();  // the old unit whose translation a new line keeps
+    std::vector<Match> how(newCount, Match::None);
+    std::vector<unsigned char> taken(oldCount, 0);
+    for (std::size_t j = 0; j < newCount; ++j)
+        if (from[j] != kNone) {
+            how[j] = Match::Kept;
+            taken[from[j]] = 1;
+        }
+    aligner.MatchMoved(from, how, taken);
+
+    // Changed blocks: between two lines the diff kept, what it deleted and inserted. The
+    // pairs come up smallest distance first, then nearest place; a pair's distance is
+    // computed only when its lower bound comes up, and most never do: a line once
+    // matched, or an old line once taken, leaves its other pairs behind.
+    Distance<U> distance;
+    std::vector<std::size_t> oldSizes;    // of the block's old lines, 0 for those that cannot match
+    std::vector<Candidate> pairs;         // each new line's pairs together, in order
+    std::vector<std::uint32_t> pairsEnd;  // where a new line's pairs end, by its place in the block
+    std::vector<Pending> heap;
+    const auto push = [&](const Pending& p) {
+        heap.push_back(p);
+        std::push_heap(heap.begin(), heap.end(), std::greater<>());
+    };
+    const auto matchBlock = [&](std::size_t a0, std::size_t a1, std::size_t b0, std::size_t b1) {
+        oldSizes.assign(a1 - a0, 0);
+        for (std::size_t i = a0; i < a1; ++i)
+            if (!taken[i] && old[i].kind != UnitKind::Lone && was(i).size() >= kMinSimilar)
+                oldSizes[i - a0] = was(i).size();
+        pairs.clear();
+        pairsEnd.assign(b1 - b0, 0);
+        heap.clear();
+        const std::uint64_t oldSpan = a1 - a0, newSpan = b1 - b0;
+        for (std::size_t j = b0; j < b1; ++j) {
+            const View<U> line = original[j];
+            const std::size_t first = pairs.size();
+            if (how[j] == Match::None && line.size() >= kMinSimilar && rules.WantsCopy(line)) {
+                const std::size_t at = a0 + static_cast<std::size_t>((2 * (j - b0) + 1) * oldSpan / (2 * newSpan));
+                const std::size_t lo = at > a0 + kWindow ? at - kWindow : a0;
+                const std::size_t hi = std::min(a1, at + kWindow + 1);
+                for (std::size_t i = lo; i < hi; ++i) {
+                    const std::size_t size = oldSizes[i - a0];
+                    if (size == 0) continue;
+                    const std::size_t bound = std::max(size, line.size()) - std::min(size, line.size());
+                    if (bound > std::max(size, line.size()) / 3) continue;
+                    const Candidate c{Candidate::Key(bound, i > at ? i - at : at - i, false),
+                                      static_cast<std::uint32_t>(j), static_cast<std::uint32_t>(i)};
+                    // At most 2 * kWindow + 1 of them: an insertion keeps them in order.
+                    std::size_t k = pairs.size();
+                    pairs.push_back(c);
+                    for (; k > first && pairs[k - 1] > c; --k) pairs[k] = pairs[k - 1];
+                    pairs[k] = c;
+                }
+            }
+            pairsEnd[j - b0] = static_cast<std::uint32_t>(pairs.size());
+            if (pairs.size() > first) heap.push_back({pairs[first], static_cast<std::uint32_t>(first)});
+        }
+        std::make_heap(heap.begin(), heap.end(), std::greater<>());
+        while (!heap.empty()) {
+            std::pop_heap(heap.begin(), heap.end(), std::greater<>());
+            const Pending p = heap.back();
+            heap.pop_back();
+            const Candidate c = p.pair;
+            if (how[c.newLine] != Match::None) continue;  // its other pairs never come up
+            if (p.next != kNone) {
+                if (p.next + 1 < pairsEnd[c.newLine - b0]) push({pairs[p.next + 1], p.next + 1});
+                if (taken[c.oldLine]) continue;
+                const View<U> text = was(c.oldLine), line = original[c.newLine];
+                const std::size_t limit = std::max(text.size(), line.size()) / 3;
+                const std::size_t d = distance(text, line, limit);
+                if (d <= limit) push({{Candidate::Key(d, c.key >> 1 & 15, true), c.newLine, c.oldLine}, kNone});
+                continue;
+            }
+            if (taken[c.oldLine]) continue;
+            from[c.newLine] = c.oldLine;
+            how[c.newLine] = Match::Like;
+            taken[c.oldLine] = 1;
+        }
+    };
+    for (std::size_t i = 0, j = 0;;) {
+        std::size_t jEnd = j;
+        while (jEnd < newCount && how[jEnd] != Match::Kept) ++jEnd;
+        const std::size_t iEnd = jEnd < newCount ? from[jEnd] : oldCount;
+        if (jEnd > j && iEnd > i) matchBlock(i, iEnd, j, jEnd);
+        if (jEnd == newCount) break;
+        i = iEnd + 1;
+        j = jEnd + 1;
+    }
+
+    // The mark a kept translation goes with, if any: its text differs from the line.
+    const auto markOf = [&](std::size_t j) -> std::optional<View<U>> {
+        if (how[j] == Match::None) return std::nullopt;
+        const OldUnit unit = old[from[j]];
+        std::optional<View<U>> mark;
+        if (unit.kind == UnitKind::MarkedPair)
+            mark = MarkOf(doubled, unit);
+        else if (how[j] == Match::Like)
+            mark = OriginalOf(doubled, unit);
+        return mark && *mark != original[j] ? mark : std::nullopt;
+    };
+    std::size_t size = 0;
+    for (std::size_t j = 0; j < newCount; ++j) size += rules.WantsCopy(original[j]) ? 2 + (markOf(j) ? 1 : 0) : 1;
+    out.reserve(size);
+    for (std::size_t j = 0; j < newCount; ++j) {
+        const View<U> line = original[j];
+        if (how[j] == Match::None)
+            ++counts.added;
+        else if (how[j] == Match::Like)
+            ++counts.changed;
+        else
+            ++counts.unchanged;
+        if (!rules.WantsCopy(line)) {
+            out.push_back({Prefix::None, line});
+            continue;
+        }
+        if (const std::optional<View<U>> mark = markOf(j)) out.push_back({Prefix::Mark, *mark});
+        out.push_back({Prefix::Hash, line});
+        out.push_back({Prefix::None, how[j] == Match::None ? line : TranslationOf(doubled, old[from[j]])});
+    }
+    counts.removed = oldCount - counts.unchanged - counts.changed;
+    return {};
+}
+
+template RefreshRefusal ReadDoubled<char>(const std::vector<View<char>>&, bool, bool, const RefreshUnits<char>&,
+                                          std::vector<DoubledUnit<char>>&);
+template RefreshRefusal ReadDoubled<char16_t>(const std::vector<View<char16_t>>&, bool, bool,
+                                              const RefreshUnits<char16_t>&, std::vector<DoubledUnit<char16_t>>&);
+template RefreshRefusal ReadDoubled<char32_t>(const std::vector<View<char32_t>>&, bool, bool,
+                                              const RefreshUnits<char32_t>&, std::vector<DoubledUnit<char32_t>>&);
+
+template RefreshRefusal Refresh<char>(const std::vector<View<char>>&, const std::vector<View<char>>&, bool, bool,
+                                      const RefreshUnits<char>&, std::vector<RefreshLine<char>>&, RefreshCounts&);
+template RefreshRefusal Refresh<char16_t>(const std::vector<View<char16_t>>&, const std::vector<View<char16_t>>&, bool,
+                                          bool, const RefreshUnits<char16_t>&, std::vector<RefreshLine<char16_t>>&,
+                                          RefreshCounts&);
+template RefreshRefusal Refresh<char32_t>(const std::vector<View<char32_t>>&, const std::vector<View<char32_t>>&, bool,
+                                          bool, const RefreshUnits<char32_t>&, std::vector<RefreshLine<char32_t>>&,
+                                          RefreshCounts&);
+
+template std::size_t BoundedEditDistance<char>(View<char>, View<char>, std::size_t);
+template std::size_t BoundedEditDistance<char16_t>(View<char16_t>, View<char16_t>, std::size_t);
+template std::size_t BoundedEditDistance<char32_t>(View<char32_t>, View<char32_t>, std::size_t);
+
+}  // namespace vrnl

@@ -1,0 +1,105 @@
+#pragma once
+// Refreshing a translated doubled file: the new version of its original doubled as a
+// run doubles it, with every translation that still fits kept. Pure: it works on lines
+// already read (no line ends) and gives views into them, so the caller's reading rules,
+// byte order marks and writing stay where they are.
+//
+// Written once over the code unit U (char, char16_t, char32_t). The units that matter
+// are given as the values they have in memory, so a UTF-16 BE text passes '#' as 0x2300;
+// NUL is 0 in every byte order.
+
+#include <cstddef>
+#include <string_view>
+#include <vector>
+
+namespace vrnl {
+
+template <class U>
+struct RefreshUnits {
+    U hash, bar, space;  // '#', '|', ' '
+};
+
+// unchanged + changed + added == new lines; unchanged + changed + removed == old lines.
+struct RefreshCounts {
+    std::size_t unchanged = 0;  // new lines equal to an old one (moved ones too), translation kept
+    std::size_t changed = 0;    // new lines like an old one: its translation kept, for review
+    std::size_t added = 0;      // new lines doubled afresh
+    std::size_t removed = 0;    // old lines that nothing took
+};
+
+enum class RefreshProblem {
+    None,
+    NotDoubled,             // the doubled file does not read as one
+    MarkNotFollowedByPair,  // a review mark that no copy and its line follow
+    MarkInOriginal,         // a new line that would read as a review mark once doubled
+};
+
+// Why a refresh was refused, and where: a 1-based line of the doubled file, or of the
+// new original when inOriginal. Nothing is refused when problem is None.
+struct RefreshRefusal {
+    RefreshProblem problem = RefreshProblem::None;
+    std::size_t line = 0;
+    bool inOriginal = false;
+};
+
+// One line to write: its prefix ("" , "#", "#| ") followed by text, a view into the
+// caller's lines (the new original or the doubled file).
+template <class U>
+struct RefreshLine {
+    enum class Prefix : unsigned char { None, Hash, Mark } prefix;
+    std::basic_string_view<U> text;
+};
+
+// One unit of a doubled file as it reads. A pair is the "#" copy of an original line and
+// the line under it (its translation), possibly with a review mark "#| " + the old
+// original the translation was made from above it; a lone line is one that the options
+// gave no copy (empty with skipEmpty, "#"-led with skipHashed), as it stands.
+template <class U>
+struct DoubledUnit {
+    std::basic_string_view<U> original;     // the copied line, or the lone line itself
+    std::basic_string_view<U> translation;  // pairs only
+    std::basic_string_view<U> mark;         // marked pairs only: the mark's text
+    bool pair = false;
+    bool marked = false;
+};
+
+// Reads `doubled` into units. At the start of a unit, a line beginning "#| " is a
+// mark, which a pair must follow. A line "#X", where X is a line the options give a copy,
+// is a pair with the line under it, except with skipHashed, where it is a pair only when
+// that next line exists and is itself a line the options give a copy (otherwise it is a
+// lone "#"-line): the one reading that gives back what doubling and refreshing write. A
+// line that is none of these refuses the file at that line.
+template <class U>
+RefreshRefusal ReadDoubled(const std::vector<std::basic_string_view<U>>& doubled, bool skipEmpty, bool skipHashed,
+                           const RefreshUnits<U>& units, std::vector<DoubledUnit<U>>& out);
+
+// The new original `original` doubled as a run doubles it, into `out` (cleared first),
+// except that:
+//  - a new line equal to an old original line keeps that old pair's translation: the
+//    lines the diff of the two originals keeps in place, then, first come first served in
+//    file order, lines it removed in one place and inserted in another (moved);
+//  - in a changed block (the lines the diff removes and inserts between two kept
+//    parts) a new line similar to an old one keeps that old line's translation and gets
+//    a review mark "#| " + old line above its copy; each translation goes at most once,
+//    the smallest distance first, then the nearest position. Only lines with copies
+//    match: a lone line has no translation;
+//  - a mark already there stays as long as the new line differs from its text (the
+//    translation was made from that text), also on a changed match, and goes once the
+//    line is back to it. A changed match counts as changed even when it leaves no mark.
+// Similar: both lines at least 4 units long and Levenshtein distance (in units) at most
+// a third of the longer line's length. A new line of the original that begins "#| ", or
+// that gets a copy and begins "| ", is refused (inOriginal); so is a doubled file that
+// ReadDoubled refuses, which is read first. On a refusal `out` is empty.
+template <class U>
+RefreshRefusal Refresh(const std::vector<std::basic_string_view<U>>& doubled,
+                       const std::vector<std::basic_string_view<U>>& original, bool skipEmpty, bool skipHashed,
+                       const RefreshUnits<U>& units, std::vector<RefreshLine<U>>& out, RefreshCounts& counts);
+
+// The Levenshtein distance of a and b in units when it is at most `limit`, otherwise
+// limit + 1: the measure of "similar" above. Pairs that still differ in more than 1024
+// units each once their common start and end are set aside count as beyond any limit,
+// which bounds the cost of one comparison.
+template <class U>
+std::size_t BoundedEditDistance(std::basic_string_view<U> a, std::basic_string_view<U> b, std::size_t limit);
+
+}  // namespace vrnl
