@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/DoubleFile.h"
+#include "core/RefreshFile.h"
 #include "core/TempNames.h"
 #include "platform/io/IoError.h"
 #include "platform/io/Names.h"
@@ -41,7 +42,7 @@ public:
 
     // File k's result once it is composed (null for an empty name), or its failure
     // raised. Files are taken in order.
-    std::unique_ptr<ComposedText> Take(std::size_t k) {
+    Composed Take(std::size_t k) {
         std::unique_lock lock(mutex_);
         taken_ = k;
         changed_.notify_all();
@@ -56,7 +57,7 @@ public:
 
 private:
     struct Slot {
-        std::unique_ptr<ComposedText> composed;
+        Composed composed;
         std::exception_ptr error;
         bool ready = false;
     };
@@ -172,10 +173,14 @@ bool RunJob::RunFiles() {
         if (cancel_) return false;
         FileStarted(k);
         Outcome outcome = Outcome::Written;
+        RefreshCounts counts;
         try {
-            if (const std::unique_ptr<ComposedText> composed = composer.Take(k)) {
-                if (composed->alreadyDoubled) outcome = Outcome::AlreadyDoubled;
-                Place(k, *composed);
+            Composed composed = composer.Take(k);
+            counts = composed.counts;
+            if (composed.text) {
+                if (composed.text->alreadyDoubled) outcome = Outcome::AlreadyDoubled;
+                else if (!composed.text->tmp) outcome = Outcome::Unchanged;
+                Place(k, *composed.text);
             }
         } catch (const ERunCancelled&) {
             return false;
@@ -185,12 +190,12 @@ bool RunJob::RunFiles() {
             if (n > 1) e.AddDetail(L"Обработано файлов: " + std::to_wstring(k) + L" из " + std::to_wstring(n));
             throw;
         }
-        FileDone(k, outcome);
+        FileDone(k, outcome, counts);
     }
     return true;
 }
 
-std::unique_ptr<ComposedText> RunJob::Compose(std::size_t k, const std::atomic<bool>& abandoned) {
+RunJob::Composed RunJob::Compose(std::size_t k, const std::atomic<bool>& abandoned) {
     const RunFile& file = plan_.files[k];
     // Kept in place, the result is written in the run's folder of old texts: the one
     // folder that the run's new names go to, whatever the files' folder holds.
@@ -199,8 +204,14 @@ std::unique_ptr<ComposedText> RunJob::Compose(std::size_t k, const std::atomic<b
                                                     : TempNamesIn(plat::ExtractFilePath(file.path));
     const StopSignal stop(&cancel_, &abandoned);
     const FileControl control{stop, [this, k, stop](std::uint64_t bytes) { FileProgress(k, bytes, stop); }};
-    return ComposeDoubled(file.path, file.target, file.rewritesSource, plan_.options, std::move(temps),
-                          DoublingBuffers{}, control, plan_.skipDoubled);
+    if (plan_.kind == RunKind::Refresh) {
+        RefreshedText refreshed = ComposeRefreshed(file.path, file.original, file.target, file.rewritesSource,
+                                                   plan_.options, std::move(temps), control);
+        return {std::move(refreshed.composed), refreshed.counts};
+    }
+    return {ComposeDoubled(file.path, file.target, file.rewritesSource, plan_.options, std::move(temps),
+                           DoublingBuffers{}, control, plan_.skipDoubled),
+            {}};
 }
 
 void RunJob::Place(std::size_t k, ComposedText& composed) {
@@ -233,11 +244,17 @@ void RunJob::FileProgress(std::size_t k, std::uint64_t bytesRead, const StopSign
     state_.bytesDone = std::max(state_.bytesDone, before_[k] + std::min(bytesRead, plan_.files[k].size));
 }
 
-void RunJob::FileDone(std::size_t k, Outcome outcome) {
+void RunJob::FileDone(std::size_t k, Outcome outcome, const RefreshCounts& counts) {
     const std::lock_guard lock(mutex_);
     outcomes_[k] = outcome;
     state_.completed = k + 1;
-    if (plan_.files[k].rewritesSource && outcome == Outcome::Written) state_.done.push_back(k);
+    // Done with: rewritten in place, or refreshed (also to the lines it had).
+    const bool done = outcome == Outcome::Written || outcome == Outcome::Unchanged;
+    if (plan_.files[k].rewritesSource && done) state_.done.push_back(k);
+    state_.counts.unchanged += counts.unchanged;
+    state_.counts.changed += counts.changed;
+    state_.counts.added += counts.added;
+    state_.counts.removed += counts.removed;
     state_.bytesDone = std::max(state_.bytesDone, before_[k + 1]);
 }
 

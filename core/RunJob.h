@@ -19,6 +19,7 @@
 
 #include "core/Composed.h"
 #include "core/KeptFolders.h"
+#include "core/Refresh.h"
 #include "core/RunPlan.h"
 
 namespace vrnl {
@@ -26,7 +27,12 @@ namespace vrnl {
 class RunJob {
 public:
     // What became of a file.
-    enum class Outcome { NotDone, Written, AlreadyDoubled };
+    enum class Outcome {
+        NotDone,
+        Written,
+        AlreadyDoubled,  // left as it was: the doubled form of a text already
+        Unchanged,       // refreshed to the very lines it had: left as it was
+    };
 
     struct State {
         std::size_t current = 0;         // the file in hand
@@ -34,6 +40,7 @@ public:
         std::vector<std::size_t> done;   // files whose source is done, since the last reading
         std::uint64_t bytesDone = 0;     // of all the files' bytes: the sizes of those done,
         std::uint64_t totalBytes = 0;    // and what has been read of the ones in hand
+        RefreshCounts counts;            // a refresh's, over the files done
         bool finished = false;
     };
     // What the run's threads tell as they go, for tests that hold a run at a moment of
@@ -80,11 +87,15 @@ private:
     void Run();
     // Whether every file was done (false: stopped).
     bool RunFiles();
-    std::unique_ptr<ComposedText> Compose(std::size_t k, const std::atomic<bool>& abandoned);
+    struct Composed {
+        std::unique_ptr<ComposedText> text;
+        RefreshCounts counts;
+    };
+    Composed Compose(std::size_t k, const std::atomic<bool>& abandoned);
     void Place(std::size_t k, ComposedText& composed);
     void FileStarted(std::size_t k);
     void FileProgress(std::size_t k, std::uint64_t bytesRead, const StopSignal& stop);
-    void FileDone(std::size_t k, Outcome outcome);
+    void FileDone(std::size_t k, Outcome outcome, const RefreshCounts& counts);
 
     const RunPlan plan_;
     const Hooks hooks_;

@@ -4,6 +4,7 @@
 
 #include "core/DoubleFile.h"
 #include "platform/io/FileUtil.h"
+#include "platform/io/FindFiles.h"
 #include "platform/io/IoError.h"
 #include "platform/io/Names.h"
 
@@ -84,6 +85,7 @@ RunFile PlanFile(const RunSource& source, const TOptions& options) {
     file.path = plat::JoinExact(plat::ExtractFilePath(plat::FullPathName(source.path)),
                                 plat::ExtractFileName(source.path));
     file.size = plat::FileSizeOf(file.path);
+    file.original = source.original.empty() ? L"" : plat::FullPathName(source.original);
     // The one place where it is decided whether a file is rewritten in place: ToSource, or
     // a sibling that names the file itself (its own extension, in another case).
     if (IsOn(options.ToSource)) {
@@ -96,8 +98,9 @@ RunFile PlanFile(const RunSource& source, const TOptions& options) {
     return file;
 }
 
-RunPlan PlanRun(const std::vector<RunSource>& sources, const TOptions& options, bool keep) {
+RunPlan PlanRun(const std::vector<RunSource>& sources, const TOptions& options, bool keep, RunKind kind) {
     RunPlan plan;
+    plan.kind = kind;
     plan.options = options;
     plan.keep = keep;
     for (const RunSource& source : sources) plan.files.push_back(PlanFile(source, options));
@@ -108,6 +111,16 @@ RunPlan PlanRun(const std::vector<RunSource>& sources, const TOptions& options, 
         for (RunFile& file : plan.files) file.keptName = names.For(file.target);
     }
     return plan;
+}
+
+Originals::Originals(const std::wstring& folder) {
+    for (const std::wstring& file : plat::FindFiles(plat::FullPathName(folder), L"*", false))
+        byName_.emplace(plat::CaseKey(plat::ExtractFileName(file)), file);
+}
+
+std::wstring Originals::For(const std::wstring& file) const {
+    const auto it = byName_.find(plat::CaseKey(plat::ExtractFileName(file)));
+    return it == byName_.end() ? L"" : it->second;
 }
 
 std::optional<RunPlan> PrepareRun(const FileEntries& list, const std::wstring& folder, const TOptions& options,

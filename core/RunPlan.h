@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "core/KeptFolders.h"
@@ -25,9 +26,15 @@ struct RunFile {
     bool rewritesSource = false; // the result replaces the file itself
     std::wstring keptName;       // the name its target's old text gets in the run's folder
                                  // beside it ("" : an old text there is given up)
+    std::wstring original;       // a refresh's: the new original the file is brought up to
 };
 
+// What a run does to each file: doubles it, or refreshes a doubled file against a new
+// version of its original.
+enum class RunKind { Double, Refresh };
+
 struct RunPlan {
+    RunKind kind = RunKind::Double;
     TOptions options;          // a copy: nothing the run does depends on what changes meanwhile
     std::wstring folder;       // where the entries are listed ("" when they are named otherwise)
     bool keep = true;          // the old texts are kept (in the runs' folders, then the Recycle Bin)
@@ -38,9 +45,12 @@ struct RunPlan {
 // What a run is planned from: a file, as listed or named, and the path it is named by
 // (relative names are made full).
 struct RunSource {
-    int index = -1;
+    RunSource(int index, std::wstring entry, std::wstring path, std::wstring original = {})
+        : index(index), entry(std::move(entry)), path(std::move(path)), original(std::move(original)) {}
+    int index;
     std::wstring entry;
     std::wstring path;
+    std::wstring original;  // a refresh's new original
 };
 
 // The file list as the run sees it: entries indexed from 0, each a bare file name.
@@ -60,10 +70,25 @@ std::vector<RunSource> SelectedEntries(const FileEntries& list, const std::wstri
 // rewrites its source, and the name of its old text. Raises plat::Exception, naming the
 // files, when two of them would write the same sibling, or when the sibling of one would
 // replace another of them: such a run is not started.
-RunPlan PlanRun(const std::vector<RunSource>& sources, const TOptions& options, bool keep = true);
+RunPlan PlanRun(const std::vector<RunSource>& sources, const TOptions& options, bool keep = true,
+                RunKind kind = RunKind::Double);
 
 // One file's target and whether it rewrites its source, as PlanRun decides them.
 RunFile PlanFile(const RunSource& source, const TOptions& options);
+
+// The files of a folder of new originals by their names as Windows compares them: what
+// pairs each file of a refresh with its new original.
+class Originals {
+public:
+    // Raises EInOutError when the folder cannot be read.
+    explicit Originals(const std::wstring& folder);
+    // The full path of the file of `file`'s name (a path or a bare name) in the folder,
+    // or "" when it has none.
+    std::wstring For(const std::wstring& file) const;
+
+private:
+    std::unordered_map<std::wstring, std::wstring> byName_;  // CaseKey -> full path
+};
 
 // Shows the question and returns true for OK, false for Cancel.
 using ConfirmFn = std::function<bool(const std::wstring& question)>;

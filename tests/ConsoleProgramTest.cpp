@@ -27,7 +27,7 @@ struct Expect {
 };
 Expect Text(std::wstring text) { return Expect{std::move(text), {}, {}}; }
 Expect Containing(std::vector<std::wstring> parts) { return Expect{{}, std::move(parts), {}}; }
-[[maybe_unused]] Expect Bytes(std::string bytes) { return Expect{{}, {}, std::move(bytes)}; }
+Expect Bytes(std::string bytes) { return Expect{{}, {}, std::move(bytes)}; }
 const Expect kNothing = Text(L"");
 
 // A refusal as standard error must show it.
@@ -64,8 +64,11 @@ Expect WithData(Expect expect, const std::wstring& data) {
     return expect;
 }
 
-// The README's example: "a", an empty line, "#b".
+// The README's example: "a", an empty line, "#b"; doubled with the defaults; and doubled
+// with its first line translated.
 const std::string kText = "a\r\n\r\n#b\r\n";
+const std::string kDoubled = "#a\r\na\r\n\r\n#b\r\n";
+const std::string kTranslated = "#a\r\nA-tr\r\n\r\n#b\r\n";
 
 // Every case's data folder.
 const std::vector<FileState> kCommonFiles = {
@@ -193,9 +196,6 @@ TEST_P(ConsoleProgram, Does) {
     EXPECT_EQ(Show(got), Show(expected));
 }
 
-// Where the run is yet to start, the program says so with exit code 3.
-const Expect kNotYet = Text(L"not yet\n");
-constexpr int kNotYetCode = 3;
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, ConsoleProgram,
@@ -307,25 +307,120 @@ INSTANTIATE_TEST_SUITE_P(
                     2,
                     kNothing,
                     Refused(L"у параметра «--refresh» пустое значение")},
-        // Lines that are good: the files are found, and the run would start.
-        ProgramCase{"AFile", {L"a.txt"}, kNotYetCode, kNothing, kNotYet},
-        ProgramCase{"BracketsAsTyped", {L"a[1].txt"}, kNotYetCode, kNothing, kNotYet},
-        ProgramCase{"APattern", {L"*.txt"}, kNotYetCode, kNothing, kNotYet},
-        ProgramCase{"ARussianPattern", {L"дата\\*.msg"}, kNotYetCode, kNothing, kNotYet},
-        ProgramCase{"AFolderAndItsSubfolders", {L"-r", L"sub"}, kNotYetCode, kNothing, kNotYet},
-        ProgramCase{"AbsoluteAndVerbatim", {L"{data}\\a.txt", L"\\\\?\\{data}\\sub"}, kNotYetCode, kNothing, kNotYet},
-        ProgramCase{"ToAnEmptyExtension", {L"-x", L"", L"a.txt"}, kNotYetCode, kNothing, kNotYet},
-        ProgramCase{"WithTheSettings",
-                    {L"--settings", L"--copy-empty", L"a.txt"},
-                    kNotYetCode,
-                    kNothing,
-                    kNotYet,
-                    "",
-                    {},
-                    {},
+        // Runs: exit code 0, the files doubled (in place their old texts go to the Recycle
+        // Bin, out of the folder), one line of summary on standard error.
+        ProgramCase{"AFile", {L"a.txt"}, 0, kNothing, Text(L"Обработано файлов: 1 из 1.\n"), "", {}, {{L"a.txt", kDoubled}}},
+        ProgramCase{"BracketsAsTyped", {L"a[1].txt"}, 0, kNothing, Text(L"Обработано файлов: 1 из 1.\n"), "", {},
+                    {{L"a[1].txt", kDoubled}}},
+        ProgramCase{"APattern", {L"*.txt"}, 0, kNothing, Text(L"Обработано файлов: 4 из 4.\n"), "", {},
+                    {{L"a.txt", kDoubled}, {L"a[1].txt", kDoubled}, {L"b.txt", kDoubled}, {L"new.txt", kDoubled}}},
+        ProgramCase{"ARussianPattern", {L"дата\\*.msg"}, 0, kNothing, Text(L"Обработано файлов: 1 из 1.\n"), "", {},
+                    {{L"дата\\отчёт.msg", kDoubled}}},
+        ProgramCase{"AFolderByTheMask", {L"sub"}, 0, kNothing, Text(L"Обработано файлов: 2 из 2.\n"), "", {},
+                    {{L"sub\\c.txt", kDoubled}, {L"sub\\d.msg", kDoubled}}},
+        ProgramCase{"AFolderAndItsSubfolders", {L"-r", L"sub"}, 0, kNothing, Text(L"Обработано файлов: 3 из 3.\n"), "",
+                    {}, {{L"sub\\c.txt", kDoubled}, {L"sub\\d.msg", kDoubled}, {L"sub\\deeper\\e.txt", kDoubled}}},
+        ProgramCase{"AMask", {L"-r", L"--mask=*.msg", L"."}, 0, kNothing, Text(L"Обработано файлов: 2 из 2.\n"), "", {},
+                    {{L"sub\\d.msg", kDoubled}, {L"дата\\отчёт.msg", kDoubled}}},
+        ProgramCase{"AbsoluteAndVerbatim", {L"{data}\\a.txt", L"\\\\?\\{data}\\sub"}, 0, kNothing,
+                    Text(L"Обработано файлов: 3 из 3.\n"), "", {},
+                    {{L"a.txt", kDoubled}, {L"sub\\c.txt", kDoubled}, {L"sub\\d.msg", kDoubled}}},
+        ProgramCase{"NamedTwiceDoneOnce", {L"a.txt", L"A.TXT", L"*.txt"}, 0, kNothing,
+                    Text(L"Обработано файлов: 4 из 4.\n"), "", {},
+                    {{L"a.txt", kDoubled}, {L"a[1].txt", kDoubled}, {L"b.txt", kDoubled}, {L"new.txt", kDoubled}}},
+        ProgramCase{"ToSiblings", {L"-x", L"vnl", L"a.txt", L"b.txt"}, 0, kNothing,
+                    Text(L"Обработано файлов: 2 из 2.\n"), "", {}, {{L"a.vnl", kDoubled}, {L"b.vnl", kDoubled}}},
+        ProgramCase{"ToAnEmptyExtension", {L"-x", L"", L"a.txt"}, 0, kNothing, Text(L"Обработано файлов: 1 из 1.\n"), "",
+                    {}, {{L"a", kDoubled}}},
+        ProgramCase{"TheLastOfInPlaceAndExt", {L"-x", L"vnl", L"-i", L"a.txt"}, 0, kNothing,
+                    Text(L"Обработано файлов: 1 из 1.\n"), "", {}, {{L"a.txt", kDoubled}}},
+        ProgramCase{"CopyEmpty", {L"--copy-empty", L"a.txt"}, 0, kNothing, Text(L"Обработано файлов: 1 из 1.\n"), "",
+                    {}, {{L"a.txt", "#a\r\na\r\n#\r\n\r\n#b\r\n"}}},
+        ProgramCase{"CopyHashed", {L"--copy-hashed", L"a.txt"}, 0, kNothing, Text(L"Обработано файлов: 1 из 1.\n"),
+                    "", {}, {{L"a.txt", "#a\r\na\r\n\r\n##b\r\n#b\r\n"}}},
+        // The window's options: a sibling ".bak", lines beginning with "#" copied; the
+        // line's --copy-empty over them.
+        ProgramCase{"WithTheSettings", {L"--settings", L"--copy-empty", L"a.txt"}, 0, kNothing,
+                    Text(L"Обработано файлов: 1 из 1.\n"), "", {}, {{L"a.bak", "#a\r\na\r\n#\r\n\r\n##b\r\n#b\r\n"}},
                     "1\r\n0\r\n0\r\n1\r\n1\r\nbak\r\nC:\\\r\n"},
-        ProgramCase{"Refresh", {L"--refresh", L"new.txt", L"a.txt"}, kNotYetCode, kNothing, kNotYet},
-        ProgramCase{"Stdin", {L"-"}, kNotYetCode, kNothing, kNotYet, kText}),
+        ProgramCase{"WithTheSettingsAndInPlace", {L"--settings", L"-i", L"a.txt"}, 0, kNothing,
+                    Text(L"Обработано файлов: 1 из 1.\n"), "", {}, {{L"a.txt", "#a\r\na\r\n\r\n##b\r\n#b\r\n"}},
+                    "1\r\n0\r\n0\r\n1\r\n1\r\nbak\r\nC:\\\r\n"},
+        ProgramCase{"Quiet", {L"-q", L"a.txt"}, 0, kNothing, kNothing, "", {}, {{L"a.txt", kDoubled}}},
+        ProgramCase{"Verbose", {L"-v", L"a.txt"}, 0, kNothing,
+                    Text(L"Готов: {data}\\a.txt\nОбработано файлов: 1 из 1.\n"), "", {}, {{L"a.txt", kDoubled}}},
+        ProgramCase{"NoKeep", {L"--no-keep", L"a.txt"}, 0, kNothing, Text(L"Обработано файлов: 1 из 1.\n"), "", {},
+                    {{L"a.txt", kDoubled}}},
+        // A folder run twice doubles nothing twice.
+        ProgramCase{"AlreadyDoubled", {L"done.txt", L"a.txt"}, 0, kNothing,
+                    Text(L"Файл {data}\\done.txt уже продублирован и оставлен как есть (--force дублирует его снова).\n"
+                         L"Обработано файлов: 2 из 2, из них уже продублированных и оставленных как есть: 1.\n"),
+                    "", {{L"done.txt", kDoubled}}, {{L"a.txt", kDoubled}}},
+        ProgramCase{"AlreadyDoubledForced", {L"--force", L"done.txt"}, 0, kNothing,
+                    Text(L"Обработано файлов: 1 из 1.\n"), "", {{L"done.txt", kDoubled}},
+                    {{L"done.txt", "#a\r\n#a\r\na\r\n\r\n#b\r\n"}}},
+        // The dry run says what it would do, and changes nothing.
+        ProgramCase{"DryRun", {L"-n", L"a.txt", L"done.txt", L"u16.txt"}, 0,
+                    Text(L"{data}\\a.txt: байты, строк 3, копий добавится 1\n"
+                         L"{data}\\done.txt: байты, строк 4, копий добавится 1, уже продублирован (already doubled), "
+                         L"будет пропущен\n"
+                         L"{data}\\u16.txt: UTF-16 LE, строк 2, копий добавится 2\n"),
+                    Text(L"Ничего не изменено: это был пробный проход (-n) по 3 файлам.\n"), "",
+                    {{L"done.txt", kDoubled}, {L"u16.txt", std::string("\xFF\xFEx\0\r\0\n\0y\0", 10)}}},
+        ProgramCase{"DryRunOfAFileThatWouldBeRefused", {L"-n", L"a.txt", L"z.txt", L"b.txt"}, 1,
+                    Text(L"{data}\\a.txt: байты, строк 3, копий добавится 1\n"),
+                    Text(L"Файл z.txt не изменён: текст в нём кончается символом конца текста (Ctrl+Z, код 26), а за "
+                         L"ним идут другие данные, которые при дублировании пропали бы.\n{data}\\z.txt\n"
+                         L"Обработано файлов: 1 из 3\n"),
+                    "", {{L"z.txt", "x\r\n\x1Alost\r\n"}}},
+        // A failure stops the run there, as the window's does: exit code 1, the window's
+        // message, the files before it done, those after it untouched.
+        ProgramCase{"AFailureStopsTheRun", {L"a.txt", L"z.txt", L"b.txt"}, 1, kNothing,
+                    Text(L"Файл z.txt не изменён: текст в нём кончается символом конца текста (Ctrl+Z, код 26), а за "
+                         L"ним идут другие данные, которые при дублировании пропали бы.\n{data}\\z.txt\n"
+                         L"Обработано файлов: 1 из 3\n"),
+                    "", {{L"z.txt", "x\r\n\x1Alost\r\n"}}, {{L"a.txt", kDoubled}}},
+        ProgramCase{"SiblingsThatWouldLoseAFile", {L"-x", L"vnl", L"r.txt", L"r.msg"}, 2, kNothing,
+                    Text(L"Файлы r.txt и r.msg записали бы результат в один и тот же файл r.vnl.\n"
+                         L"Ни один файл не изменён.\n"),
+                    "", {{L"r.txt", kText}, {L"r.msg", kText}}},
+        // Standard input to standard output, as bytes.
+        ProgramCase{"Stdin", {L"-"}, 0, Bytes(kDoubled), kNothing, kText},
+        ProgramCase{"StdinCopyHashed", {L"--copy-hashed", L"-"}, 0, Bytes("#a\r\na\r\n\r\n##b\r\n#b\r\n"), kNothing,
+                    kText},
+        ProgramCase{"StdinInItsOwnUnits", {L"-"}, 0,
+                    Bytes(std::string("\xFF\xFE#\0x\0\r\0\n\0x\0\r\0\n\0", 16)), kNothing,
+                    std::string("\xFF\xFEx\0\r\0\n\0", 8)},
+        ProgramCase{"StdinEmpty", {L"-"}, 0, Bytes("\r\n"), kNothing, ""},
+        ProgramCase{"StdinThatWouldLoseItsEnd", {L"-"}, 1, Bytes(""),
+                    Text(L"Файл «стандартный ввод» не изменён: текст в нём кончается символом конца текста (Ctrl+Z, "
+                         L"код 26), а за ним идут другие данные, которые при дублировании пропали бы.\n"),
+                    "x\r\n\x1Alost"},
+        ProgramCase{"StdinNotAWholeNumberOfUnits", {L"-"}, 1, Bytes(""),
+                    Text(L"Файл «стандартный ввод» не изменён: он начинается с метки кодировки UTF-16 LE, но его длина "
+                         L"после метки не кратна 2 байтам.\n"),
+                    std::string("\xFF\xFEx", 3)},
+        // A translated file brought up to its new original.
+        ProgramCase{"RefreshAgainstAFile", {L"--refresh", L"orig\\tr.txt", L"tr.txt"}, 0, kNothing,
+                    Text(L"Обновлено файлов: 1. Строк без изменений: 3, изменённых: 0 (помечены «#|»), новых: 1, "
+                         L"удалённых: 0.\n"),
+                    "", {{L"tr.txt", kTranslated}, {L"orig\\tr.txt", "a\r\nc\r\n\r\n#b\r\n"}},
+                    {{L"tr.txt", "#a\r\nA-tr\r\n#c\r\nc\r\n\r\n#b\r\n"}}},
+        ProgramCase{"RefreshAgainstAFolder", {L"--refresh", L"orig", L"tr.txt", L"b.txt"}, 0, kNothing,
+                    Text(L"Нет нового оригинала для файла {data}\\b.txt в папке {data}\\orig: он не обновляется.\n"
+                         L"Обновлено файлов: 1. Строк без изменений: 3, изменённых: 0 (помечены «#|»), новых: 1, "
+                         L"удалённых: 0. Без нового оригинала: 1.\n"),
+                    "", {{L"tr.txt", kTranslated}, {L"orig\\TR.TXT", "a\r\nc\r\n\r\n#b\r\n"}},
+                    {{L"tr.txt", "#a\r\nA-tr\r\n#c\r\nc\r\n\r\n#b\r\n"}}},
+        ProgramCase{"RefreshDryRun", {L"-n", L"--refresh", L"orig\\tr.txt", L"tr.txt"}, 0,
+                    Text(L"{data}\\tr.txt: строк без изменений 3, изменённых 0, новых 1, удалённых 0\n"),
+                    Text(L"Ничего не изменено: это был пробный проход (-n) по 1 файлу. Обновлено файлов: 1. Строк без "
+                         L"изменений: 3, изменённых: 0 (помечены «#|»), новых: 1, удалённых: 0.\n"),
+                    "", {{L"tr.txt", kTranslated}, {L"orig\\tr.txt", "a\r\nc\r\n\r\n#b\r\n"}}},
+        ProgramCase{"RefreshOfAFileNotDoubled", {L"--refresh", L"new.txt", L"a.txt"}, 1, kNothing,
+                    Text(L"Файл a.txt не изменён: он не читается как файл с удвоенными строками при нынешних "
+                         L"параметрах (строка 1).\n{data}\\a.txt\n"),
+                    ""}),
     [](const ::testing::TestParamInfo<ProgramCase>& info) { return std::string(info.param.name); });
 
 // What Windows shows in the file's properties, and what the system reads of its manifest.

@@ -1,6 +1,7 @@
 #include "platform/win/Dialogs.h"
 
 #include <windows.h>
+#include <shobjidl.h>
 
 #include <algorithm>
 #include <vector>
@@ -255,6 +256,36 @@ ModalResult ConfirmDlg(const std::wstring& text, HWND owner) {
 void ShowMessage(const std::wstring& text, HWND owner) {
     BoxDesign design{text, UiTitle(), nullptr, {{IDOK, L"OK"}}};
     RunBox(design, owner);
+}
+
+std::wstring PickFolder(HWND owner, const std::wstring& title, const std::wstring& start) {
+    IFileOpenDialog* dialog = nullptr;
+    if (FAILED(CoCreateInstance(CLSID_FileOpenDialog, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&dialog))))
+        return {};
+    std::wstring chosen;
+    FILEOPENDIALOGOPTIONS options = 0;
+    dialog->GetOptions(&options);
+    dialog->SetOptions(options | FOS_PICKFOLDERS | FOS_FORCEFILESYSTEM | FOS_PATHMUSTEXIST | FOS_NOCHANGEDIR);
+    dialog->SetTitle(title.c_str());
+    IShellItem* folder = nullptr;
+    if (!start.empty() && SUCCEEDED(SHCreateItemFromParsingName(start.c_str(), nullptr, IID_PPV_ARGS(&folder)))) {
+        dialog->SetFolder(folder);
+        folder->Release();
+    }
+    const OpenBox open;
+    if (SUCCEEDED(dialog->Show(owner ? GetAncestor(owner, GA_ROOT) : nullptr))) {
+        IShellItem* item = nullptr;
+        if (SUCCEEDED(dialog->GetResult(&item))) {
+            PWSTR path = nullptr;
+            if (SUCCEEDED(item->GetDisplayName(SIGDN_FILESYSPATH, &path))) {
+                chosen = path;
+                CoTaskMemFree(path);
+            }
+            item->Release();
+        }
+    }
+    dialog->Release();
+    return chosen;
 }
 
 }  // namespace plat

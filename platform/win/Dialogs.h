@@ -19,4 +19,9 @@ ModalResult ConfirmDlg(const std::wstring& text, HWND owner);
 // text wrapped at half the screen's width.
 void ShowMessage(const std::wstring& text, HWND owner);
 
+// The system's folder picker, owned by `owner`, titled `title`, opening at `start`
+// (when it is a folder): the full path of the folder chosen, or "" when the user
+// cancels.
+std::wstring PickFolder(HWND owner, const std::wstring& title, const std::wstring& start);
+
 }  // namespace plat
