@@ -12,9 +12,11 @@
 #include <vector>
 
 #include "console/Arguments.h"
+#include "core/KeptFolders.h"
 #include "platform/io/Encoding.h"
 #include "tests/ConsoleProcess.h"
 #include "tests/TestFolder.h"
+#include "tests/Trash.h"
 
 namespace {
 
@@ -422,6 +424,69 @@ INSTANTIATE_TEST_SUITE_P(
                          L"параметрах (строка 1).\n{data}\\a.txt\n"),
                     ""}),
     [](const ::testing::TestParamInfo<ProgramCase>& info) { return std::string(info.param.name); });
+
+// A run over a folder stopped by Ctrl+C, as the window's Отмена stops it: exit code 1,
+// the message says so, every file has all of its old text or all of its new one, the
+// files before the stop are done and the last ones untouched, no temporary file stays
+// and what was kept went to the Recycle Bin. Stopped once the first file is done, with
+// enough files after it that the run is far from its end.
+TEST_F(ConsoleProgram, CtrlCStopsALongRunAsTheWindowsCancelDoes) {
+    constexpr int kFiles = 2000;
+    const auto name = [](int i) {
+        wchar_t n[16];
+        swprintf(n, 16, L"m%04d.txt", i);
+        return std::wstring(n);
+    };
+    for (int i = 0; i < kFiles; ++i) test::WriteBytes(data + name(i), kText);
+    test::ConsoleStart how;
+    how.ownConsole = true;
+    how.dir = data;
+    test::ConsoleChild run(exe, {L"."}, how);
+    ASSERT_TRUE(test::WaitFor([&] { return test::ReadBytes(data + name(0)) == kDoubled || run.Ended(0); }, 60000));
+    ASSERT_TRUE(test::WaitFor(
+        [&](std::string& seen) {
+            seen = "the helper ended with " + std::to_string(test::SendCtrlC(run.Pid()));
+            return run.Ended(200);
+        },
+        60000));
+    const test::ConsoleResult result = run.Wait(30000);
+    EXPECT_EQ(result.exitCode, 1u);
+    EXPECT_TRUE(Holds("standard error", result.err, Containing({L"Остановлено (Ctrl+C): файл, который обрабатывался, "
+                                                                L"остался как был. Обработано файлов: "})));
+    int doubled = 0;
+    for (int i = 0; i < kFiles; ++i) {
+        const std::string bytes = test::ReadBytes(data + name(i));
+        ASSERT_TRUE(bytes == kText || bytes == kDoubled) << test::Narrow(name(i)) << " " << test::Printable(bytes);
+        if (bytes == kDoubled) {
+            EXPECT_EQ(doubled, i) << "doubled out of list order";
+            ++doubled;
+        }
+    }
+    EXPECT_GT(doubled, 0);
+    EXPECT_LT(doubled, kFiles) << "the run had ended before the stop";
+    EXPECT_EQ(test::ListFiles(data).size(), static_cast<std::size_t>(kFiles)) << "a temporary file stayed";
+    EXPECT_TRUE(test::KeptFolderIn(data).empty()) << "the old texts stayed beside the files";
+}
+
+// Where the drive has no Recycle Bin, the folder of the old texts stays beside the files
+// and standard error names it, as the window's box does.
+TEST_F(ConsoleProgram, WithoutARecycleBinTheFolderOfTheOldTextsIsNamed) {
+    test::WriteBytes(data + L"a.txt", kText);
+    test::ConsoleResult run;
+    {
+        test::NoRecycleBin none;
+        test::ConsoleStart how;
+        how.dir = data;
+        run = test::RunConsoleProgram(exe, {L"a.txt"}, how);
+    }
+    EXPECT_EQ(run.exitCode, 0u);
+    const std::wstring kept = test::KeptFolderIn(data);
+    ASSERT_FALSE(kept.empty()) << "no folder of old texts beside the file";
+    EXPECT_TRUE(Holds("standard error", run.err,
+                      Text(L"Обработано файлов: 1 из 1.\n" + vrnl::KeptMessage(kept.substr(0, kept.size() - 1)) + L"\n")));
+    EXPECT_EQ(test::ReadBytes(kept + L"a.txt"), kText);
+    EXPECT_EQ(test::ReadBytes(data + L"a.txt"), kDoubled);
+}
 
 // What Windows shows in the file's properties, and what the system reads of its manifest.
 TEST(ConsoleProgramFile, SaysWhatItIsAndWhatItIsMadeFor) {
