@@ -135,4 +135,58 @@ std::optional<RunPlan> PrepareRun(const FileEntries& list, const std::wstring& f
     return plan;
 }
 
+namespace {
+
+// "3 файла", "21 файл", "5 файлов".
+std::wstring Files(std::size_t n) {
+    const std::size_t tens = n % 100, ones = n % 10;
+    const wchar_t* word = ones == 1 && tens != 11                                 ? L" файл"
+                          : ones >= 2 && ones <= 4 && (tens < 12 || tens > 14) ? L" файла"
+                                                                                 : L" файлов";
+    return std::to_wstring(n) + word;
+}
+
+// "у 1 файла", "у 2 файлов".
+std::wstring OfFiles(std::size_t n) {
+    return std::to_wstring(n) + (n % 10 == 1 && n % 100 != 11 ? L" файла" : L" файлов");
+}
+
+}  // namespace
+
+std::wstring RefreshQuestion(std::size_t count, const std::wstring& folder, const std::vector<std::wstring>& without) {
+    std::wstring text = L"Обновить " + Files(count) + L" по новым оригиналам из папки\n" + folder + L" ?";
+    if (without.empty()) return text;
+    text += L"\n\nНет нового оригинала у " + OfFiles(without.size()) + L", они останутся как были:";
+    // A long list is cut: the box stays on the screen.
+    constexpr std::size_t kShown = 10;
+    for (std::size_t i = 0; i < without.size() && i < kShown; ++i) text += L"\n" + without[i];
+    if (without.size() > kShown) text += L"\n... и ещё " + std::to_wstring(without.size() - kShown);
+    return text;
+}
+
+std::optional<RunPlan> PrepareRefresh(const FileEntries& list, const std::wstring& folder,
+                                      const std::wstring& originals, const TOptions& options,
+                                      const ConfirmFn& confirm, const std::function<void(const std::wstring&)>& tell) {
+    std::vector<RunSource> sources = SelectedEntries(list, folder);
+    if (sources.empty()) return std::nullopt;
+    const Originals found(originals);
+    std::vector<RunSource> paired;
+    std::vector<std::wstring> without;
+    for (RunSource& source : sources) {
+        source.original = found.For(source.entry);
+        if (source.original.empty())
+            without.push_back(source.entry);
+        else
+            paired.push_back(std::move(source));
+    }
+    if (paired.empty()) {
+        tell(L"В папке " + originals + L" нет новых оригиналов выделенных файлов: файлов с теми же именами там нет.");
+        return std::nullopt;
+    }
+    RunPlan plan = PlanRun(paired, options, true, RunKind::Refresh);
+    plan.folder = folder;
+    if (!confirm(RefreshQuestion(paired.size(), originals, without))) return std::nullopt;
+    return plan;
+}
+
 }  // namespace vrnl

@@ -104,4 +104,18 @@ std::wstring ConfirmQuestion(int selectedCount);
 std::optional<RunPlan> PrepareRun(const FileEntries& list, const std::wstring& folder, const TOptions& options,
                                   const ConfirmFn& confirm);
 
+// The question before a refresh of `count` files from `folder`, naming the selected files
+// that have no new original there (and are left as they are).
+std::wstring RefreshQuestion(std::size_t count, const std::wstring& folder, const std::vector<std::wstring>& without);
+
+// The start of a refresh, as the window's command makes it: the selected entries of
+// `list` (named in `folder`), each paired with the file of its name in `originals` (as
+// Windows compares names), planned as PlanRun plans (their old texts kept), and the
+// question, always. Nothing when nothing is selected, when no selected file has a new
+// original (`tell` then says so), or when the question is answered with Cancel. Raises
+// EInOutError when `originals` cannot be read.
+std::optional<RunPlan> PrepareRefresh(const FileEntries& list, const std::wstring& folder,
+                                      const std::wstring& originals, const TOptions& options,
+                                      const ConfirmFn& confirm, const std::function<void(const std::wstring&)>& tell);
+
 }  // namespace vrnl

@@ -164,14 +164,19 @@ TEST_F(ProgramTest, TheWindowIsAsDesigned) {
 
     HMENU bar = GetMenu(Form1->Handle());
     const wchar_t* tops[] = {L"&Файл", L"&Настройки", L"&Помощь"};
-    const wchar_t* items[] = {L"&Выход", L"&Опции...", L"&О программе"};
+    const std::vector<std::wstring> items[] = {
+        {L"&Обновить по новым оригиналам...", L"&Выход"}, {L"&Опции..."}, {L"&О программе"}};
     ASSERT_EQ(GetMenuItemCount(bar), 3);
     for (int i = 0; i < 3; ++i) {
         wchar_t text[64];
         GetMenuStringW(bar, i, text, 64, MF_BYPOSITION);
         EXPECT_STREQ(text, tops[i]);
-        GetMenuStringW(GetSubMenu(bar, i), 0, text, 64, MF_BYPOSITION);
-        EXPECT_STREQ(text, items[i]);
+        std::vector<std::wstring> shown;
+        for (int k = 0; k < GetMenuItemCount(GetSubMenu(bar, i)); ++k) {
+            GetMenuStringW(GetSubMenu(bar, i), k, text, 64, MF_BYPOSITION);
+            shown.push_back(text);
+        }
+        EXPECT_EQ(shown, items[i]);
     }
 }
 
@@ -655,7 +660,7 @@ TEST_F(ProgramTest, ClosingTheWindowSavesTheSettings) {
 
 TEST_F(ProgramTest, QuitSavesOnceAndEndsWithoutTheCloseHandler) {
     Start();
-    Menu(0, 0);
+    Menu(0, 1);
     EXPECT_TRUE(Application.Terminated());
     EXPECT_EQ(test::ReadBytes(settings), "1\r\n1\r\n1\r\n1\r\n1\r\nvnl\r\n" + Narrow(Here()) + "\r\n");
     DeleteFileW(settings.c_str());

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "core/KeptFolders.h"
+#include "core/RefreshFile.h"
 #include "core/RunJob.h"
 #include "core/RunPlan.h"
 #include "core/Options.h"
@@ -75,6 +76,7 @@ TForm1::TForm1(std::wstring settingsPath, std::vector<std::wstring> named)
 
     // Access keys, as every Windows menu has them: Alt+Ф, Alt+Н, Alt+П.
     const int file = MainMenu1.AddTop(L"&Файл");
+    MainMenu1.AddItem(file, L"&Обновить по новым оригиналам...", [this] { Refresh1Click(); });
     MainMenu1.AddItem(file, L"&Выход", [this] { Quit1Click(); });
     const int options = MainMenu1.AddTop(L"&Настройки");
     MainMenu1.AddItem(options, L"&Опции...", [this] { Options2Click(); });
@@ -166,10 +168,27 @@ void TForm1::BitBtn1Click() {
     StartRun(std::move(*plan));
 }
 
+void TForm1::Refresh1Click() {
+    if (job_ || !IsWindowEnabled(Handle())) return;
+    const FileListEntries entries(*FileListBox1);
+    if (SelectedEntries(entries, FileListBox1->Directory()).empty()) {
+        plat::ShowMessage(L"Выделите в списке файлы, которые нужно обновить по новым оригиналам.", Handle());
+        return;
+    }
+    const std::wstring originals = plat::PickFolder(Handle(), L"Папка с новыми оригиналами", FileListBox1->Directory());
+    if (originals.empty() || job_) return;
+    std::optional<RunPlan> plan = PrepareRefresh(
+        entries, FileListBox1->Directory(), originals, Options,
+        [this](const std::wstring& q) { return plat::ConfirmDlg(q, Handle()) == plat::mrOk; },
+        [this](const std::wstring& text) { plat::ShowMessage(text, Handle()); });
+    if (!plan || job_) return;
+    StartRun(std::move(*plan));
+}
+
 void TForm1::StartRun(RunPlan plan) {
     lastState_ = {};
     ticks_ = 0;
-    progress_->Reset();
+    progress_->Reset(plan.kind == RunKind::Refresh);
     const HWND self = Handle();
     focusBeforeRun_ = GetFocus();
     job_ = std::make_unique<RunJob>(std::move(plan), RunHooks);
@@ -246,6 +265,13 @@ void TForm1::FinishRun() {
         } catch (const std::exception& e) {
             plat::ShowException(e, Handle());
         }
+    }
+    // A refresh that went through says what it did.
+    if (!job->Error() && !job->Stopped() && job->Plan().kind == RunKind::Refresh) {
+        std::size_t refreshed = 0;
+        for (const RunJob::Outcome o : job->Outcomes())
+            refreshed += o == RunJob::Outcome::Written || o == RunJob::Outcome::Unchanged ? 1 : 0;
+        plat::ShowMessage(RefreshSummary(refreshed, job->Read().counts), Handle());
     }
     for (const std::wstring& folder : stay) plat::ShowMessage(KeptMessage(folder), Handle());
 }

@@ -49,6 +49,7 @@ public:
     void FormEndSession();
     void FormPaint();
     void Quit1Click();
+    void Refresh1Click();
     void Options2Click();
     void AboutItemClick();
     void BitBtn1Click();

@@ -40,7 +40,8 @@ void TForm3::ShowProgress(const std::wstring& file, std::size_t number, std::siz
     ProgressBar1->SetPosition(position);
 }
 
-void TForm3::Reset() {
+void TForm3::Reset(bool refresh) {
+    SetWindowTextW(Handle(), refresh ? L"Обновление по новым оригиналам" : L"Дублирование строк");
     Label1->SetText(L"");
     Label2->SetText(L"");
     ProgressBar1->SetPosition(0);

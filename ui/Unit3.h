@@ -28,8 +28,9 @@ public:
 
     void ShowProgress(const std::wstring& file, std::size_t number, std::size_t count, std::uint64_t bytesDone,
                       std::uint64_t totalBytes);
-    // Back to a fresh window for the next run.
-    void Reset();
+    // Back to a fresh window for the next run: a doubling ("Дублирование строк") or a
+    // refresh ("Обновление по новым оригиналам").
+    void Reset(bool refresh = false);
     void Button1Click();
     void FormClose();
 };
