@@ -493,6 +493,43 @@ TEST_F(EndToEndTest, OptionsChangedInTheDialogTakeEffectAndSurviveARestart) {
     EXPECT_TRUE(again.Ended());
 }
 
+// "Файл" / "Обновить по новым оригиналам...": the folder typed into the system's picker,
+// the question answered, the translated file brought up to its new original, and the
+// box of counts.
+TEST_F(EndToEndTest, ATranslatedFileIsRefreshedFromTheFolderOfNewOriginals) {
+    test::WriteBytes(data + L"tr.txt", "#Hello\r\nHallo\r\n\r\n#Good bye\r\nTschuess\r\n");
+    CreateDirectoryW((data + L"new").c_str(), nullptr);
+    test::WriteBytes(data + L"new\\tr.txt", "Hello\r\n\r\nGood bye!\r\nNew line\r\n");
+    Settings("1\r\n1\r\n1\r\n1\r\n0\r\n");
+    Varnel app(exe, data);
+    ASSERT_NE(app.main, nullptr);
+    app.Select({L"tr.txt", L"a.txt"});
+    ASSERT_TRUE(app.MenuCommand(0, 0));  // "Файл" / "Обновить по новым оригиналам..."
+    // The picker: its name box takes the folder, then Open.
+    HWND picker = nullptr, name = nullptr;
+    ASSERT_TRUE(WaitFor([&] {
+        picker = TopWindowWhere(app.Pid(), [](HWND h) { return ClassOf(h) == L"#32770" && GetDlgItem(h, 1152); });
+        return picker && (name = GetDlgItem(picker, 1152)) != nullptr && IsWindowVisible(name);
+    })) << "the folder picker";
+    const std::wstring folder = data + L"new";
+    SendMessageW(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(folder.c_str()));
+    PostMessageW(picker, WM_COMMAND, IDOK, 0);
+    ConfirmWithOk(app, L"Обновить 1 файл по новым оригиналам из папки\n" + folder +
+                           L" ?\n\nНет нового оригинала у 1 файла, они останутся как были:\na.txt");
+    HWND box = app.Box(L"Varnel 1.0");
+    ASSERT_NE(box, nullptr) << "the box of counts";
+    EXPECT_NE(ChildWithText(box, L"Обновлено файлов: 1. Строк без изменений: 2, изменённых: 1 (помечены «#|»), новых: "
+                                 L"1, удалённых: 0."),
+              nullptr);
+    EXPECT_EQ(test::ReadBytes(data + L"tr.txt"),
+              "#Hello\r\nHallo\r\n\r\n#| Good bye\r\n#Good bye!\r\nTschuess\r\n#New line\r\nNew line\r\n");
+    EXPECT_EQ(test::ReadBytes(data + L"a.txt"), kText);
+    PostMessageW(box, WM_COMMAND, IDOK, 0);
+    ASSERT_TRUE(WaitFor([&] { return TopWindowOfClass(app.Pid(), L"#32770") == nullptr; }));
+    PostMessageW(app.main, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(app.Ended());
+}
+
 TEST_F(EndToEndTest, AUtf16FileIsDoubledInItsOwnEncoding) {
     using namespace std::string_literals;
     // "Привет" CR LF "Кот" CR LF as Notepad saves "Unicode".
