@@ -96,12 +96,36 @@ void DoubleStream(plat::UniqueFile input, plat::UniqueFile output, const TOption
     }
     const FileHead head = ReadHead(input);
     CheckWholeUnits(name, head);
-    if (!TextEndsCleanly(input, head, control)) RefuseFile(name, kDataAfterTheEnd);
-
+    // Into a file on a disk the result goes as it is made, and is taken back should the
+    // text be refused at its end; into a pipe or a console nothing can be taken back, so
+    // the text's end is looked at first.
+    const bool intoFile = GetFileType(output.get()) == FILE_TYPE_DISK;
+    if (!intoFile && !TextEndsCleanly(input, head, control)) RefuseFile(name, kDataAfterTheEnd);
+    std::uint64_t outputStart = 0;
+    plat::UniqueFile takeBack;
+    if (intoFile) {
+        outputStart = Offset(output);
+        HANDLE own = nullptr;
+        if (!DuplicateHandle(GetCurrentProcess(), output.get(), GetCurrentProcess(), &own, 0, FALSE,
+                             DUPLICATE_SAME_ACCESS))
+            plat::RaiseLastIoError(ERROR_INVALID_HANDLE);
+        takeBack = plat::UniqueFile(own);
+    }
+    SeekTo(input, 0);
     plat::TextWriter out(plat::kTextBufferSize, plat::WriteMode::Stream);
     out.Attach(std::move(output));
-    DoubleText(name, std::move(input), head, options, out, plat::kTextBufferSize, control);
-    out.Close();
+    try {
+        DoubleText(name, std::move(input), head, options, out, plat::kTextBufferSize, control);
+        out.Close();
+    } catch (...) {
+        out.Abandon();
+        if (takeBack) {
+            // The file as it was before: what was written of a text refused goes.
+            SeekTo(takeBack, outputStart);
+            SetEndOfFile(takeBack.get());
+        }
+        throw;
+    }
 }
 
 }  // namespace vrnl

@@ -488,6 +488,54 @@ TEST_F(ConsoleProgram, WithoutARecycleBinTheFolderOfTheOldTextsIsNamed) {
     EXPECT_EQ(test::ReadBytes(data + L"a.txt"), kDoubled);
 }
 
+// Standard input and output redirected to files, as "vrnlc - < in.txt >> out.txt" makes
+// them: the result goes after what the output file held; a text that would be refused
+// leaves that file exactly as it was, though the result was being written as it came.
+TEST_F(ConsoleProgram, StandardStreamsThatAreFiles) {
+    const auto run = [&](const std::string& input) {
+        test::WriteBytes(data + L"in.txt", input);
+        SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+        HANDLE in = CreateFileW((data + L"in.txt").c_str(), GENERIC_READ, FILE_SHARE_READ, &inherit, OPEN_EXISTING, 0,
+                                nullptr);
+        HANDLE out = CreateFileW((data + L"out.txt").c_str(), FILE_APPEND_DATA | GENERIC_READ,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_ALWAYS, 0, nullptr);
+        LARGE_INTEGER end{};
+        SetFilePointerEx(out, end, nullptr, FILE_END);
+        STARTUPINFOW si{};
+        si.cb = sizeof si;
+        si.dwFlags = STARTF_USESTDHANDLES;
+        si.hStdInput = in;
+        si.hStdOutput = out;
+        si.hStdError = out;
+        PROCESS_INFORMATION pi{};
+        std::wstring command = L"\"" + exe + L"\" -";
+        EXPECT_TRUE(CreateProcessW(exe.c_str(), command.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr,
+                                   data.c_str(), &si, &pi));
+        WaitForSingleObject(pi.hProcess, 60000);
+        DWORD code = 99;
+        GetExitCodeProcess(pi.hProcess, &code);
+        CloseHandle(pi.hThread);
+        CloseHandle(pi.hProcess);
+        CloseHandle(in);
+        CloseHandle(out);
+        return code;
+    };
+    test::WriteBytes(data + L"out.txt", "before\r\n");
+    EXPECT_EQ(run(kText), 0u);
+    EXPECT_EQ(test::ReadBytes(data + L"out.txt"), "before\r\n" + kDoubled);
+    // A long text that is refused only at its end: the beginning of its result had been
+    // written, and is taken back. The refusal goes to standard error, which is the file
+    // here too, after the text was taken back.
+    std::string big;
+    while (big.size() < (8u << 20)) big += "a line of a long text\r\n";
+    test::WriteBytes(data + L"out.txt", "before\r\n");
+    EXPECT_EQ(run(big + "\x1Alost"), 1u);
+    const std::string after = test::ReadBytes(data + L"out.txt");
+    EXPECT_TRUE(after.starts_with("before\r\nФайл «стандартный ввод» не изменён"))
+        << test::Printable(after.substr(0, 200));
+    EXPECT_LT(after.size(), 1000u);
+}
+
 // What Windows shows in the file's properties, and what the system reads of its manifest.
 TEST(ConsoleProgramFile, SaysWhatItIsAndWhatItIsMadeFor) {
     const std::wstring exe = test::ProgramFromEnvironment(L"VRNLC_EXE");
