@@ -8,6 +8,9 @@
 //   vrnl_bench longline DIR    one 1 GiB line: time beside its own floor, peak working set
 //   vrnl_bench filelist DIR    re-reads of a file list of DIR\list5000 and DIR\list10000
 //                              (folders the caller fills), every entry selected
+//   vrnl_bench console DIR EXE vrnlc (EXE) beside the window's run of the same work
+//   vrnl_bench refresh DIR     a refresh of a 100,000-line file beside doubling it
+//   vrnl_bench refreshworst DIR  the same with every line changed, and its memory
 //
 // Prints "key value" lines; scripts/bench turns them into the table.
 
@@ -16,6 +19,7 @@
 #include <shellapi.h>
 
 #include <algorithm>
+#include <initializer_list>
 #include <cstdlib>
 #include <cstdio>
 #include <random>
@@ -23,6 +27,7 @@
 #include <vector>
 
 #include "core/Options.h"
+#include "core/Refresh.h"
 #include "core/RunJob.h"
 #include "core/RunPlan.h"
 #include "platform/win/Application.h"
@@ -419,6 +424,287 @@ int LongLine(const std::wstring& dir) {
     return 0;
 }
 
+// ---- The console program beside the window's run ----------------------------------------
+
+// A process of `exe` with `args`, standard input and output from and to the files named
+// ("" : none), waited for; its time, and its peak working set as sampled while it runs.
+struct ProcessRun {
+    double seconds = 0;
+    double peakMiB = 0;
+    DWORD exitCode = 0;
+};
+ProcessRun RunProcess(const std::wstring& exe, const std::wstring& args, const std::wstring& input = {},
+                      const std::wstring& output = {}) {
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    HANDLE in = input.empty() ? nullptr
+                              : CreateFileW(input.c_str(), GENERIC_READ, FILE_SHARE_READ, &inherit, OPEN_EXISTING,
+                                            FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    HANDLE out = output.empty() ? nullptr
+                                : CreateFileW(output.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS,
+                                              FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    si.dwFlags = STARTF_USESTDHANDLES;
+    si.hStdInput = in ? in : GetStdHandle(STD_INPUT_HANDLE);
+    si.hStdOutput = out ? out : GetStdHandle(STD_OUTPUT_HANDLE);
+    si.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+    std::wstring command = L"\"" + exe + L"\" " + args;
+    PROCESS_INFORMATION pi{};
+    ProcessRun run;
+    const double t0 = Now();
+    if (CreateProcessW(exe.c_str(), command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi)) {
+        SIZE_T peak = 0;
+        while (WaitForSingleObject(pi.hProcess, 10) == WAIT_TIMEOUT) {
+            PROCESS_MEMORY_COUNTERS pmc{};
+            pmc.cb = sizeof pmc;
+            if (GetProcessMemoryInfo(pi.hProcess, &pmc, sizeof pmc))
+                peak = std::max({peak, pmc.PeakWorkingSetSize, pmc.WorkingSetSize});
+        }
+        run.seconds = Now() - t0;
+        run.peakMiB = static_cast<double>(peak) / (1 << 20);
+        GetExitCodeProcess(pi.hProcess, &run.exitCode);
+        CloseHandle(pi.hThread);
+        CloseHandle(pi.hProcess);
+    } else {
+        run.seconds = -1;
+    }
+    if (in) CloseHandle(in);
+    if (out) CloseHandle(out);
+    return run;
+}
+
+// The floor of standard input to standard output: the input read once in the text
+// files' blocks, and as many bytes as the result has written, each block twice.
+int StdFloor(std::uint64_t outputBytes) {
+    std::vector<char> buf(plat::kTextBufferSize);
+    const HANDLE in = GetStdHandle(STD_INPUT_HANDLE), out = GetStdHandle(STD_OUTPUT_HANDLE);
+    DWORD got = 0;
+    std::uint64_t left = outputBytes;
+    while (ReadFile(in, buf.data(), static_cast<DWORD>(buf.size()), &got, nullptr) && got > 0)
+        for (int copy = 0; copy < 2 && left > 0; ++copy) {
+            const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(got, left));
+            WriteAll(out, buf.data(), n);
+            left -= n;
+        }
+    while (left > 0) {
+        const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(buf.size(), left));
+        WriteAll(out, buf.data(), n);
+        left -= n;
+    }
+    return 0;
+}
+
+// Small files as the batch rows have them, made again before each run.
+void WriteSmallFiles(const std::vector<std::wstring>& names) {
+    std::string small;
+    while (small.size() < 2048) small += "a message line\r\n";
+    small.resize(2048 - 2);
+    small += "\r\n";
+    for (const auto& name : names) {
+        HANDLE h = CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        WriteAll(h, small.data(), small.size());
+        CloseHandle(h);
+    }
+}
+
+// vrnlc beside the window's run of the same work, in turns: the 256 MiB file in place,
+// the batches of 500 and 10,000 small files, standard input to standard output beside
+// its floor, and the 1 GiB line through standard input.
+int Console(const std::wstring& dir, const std::wstring& vrnlc) {
+    SetCurrentDirectoryW(dir.c_str());
+    vrnl::SetDefaultOptions();
+    vrnl::Options.ToSource = 1;
+    Generate(L"input.txt", 256ull << 20, 1);
+    const std::wstring here = plat::GetCurrentDir() + L"\\";
+    constexpr int kRounds = 5;
+    double window = 1e9, console = 1e9;
+    for (int round = 0; round < kRounds; ++round) {
+        FreshCopy(L"input.txt");
+        window = std::min(window, RunOne(L"inplace.txt"));
+        FreshCopy(L"input.txt");
+        const ProcessRun run = RunProcess(vrnlc, L"-q inplace.txt");
+        if (run.exitCode == 0) console = std::min(console, run.seconds);
+        EmptyTrash();
+    }
+    Report("con_window_inplace_s", window);
+    Report("con_vrnlc_inplace_s", console);
+    DeleteFileW(L"inplace.txt");
+
+    // Standard input to standard output, into a file, beside its floor.
+    double floor = 1e9, piped = 1e9;
+    std::uint64_t outBytes = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        const ProcessRun run = RunProcess(vrnlc, L"-", here + L"input.txt", here + L"stdout.txt");
+        if (run.exitCode == 0) piped = std::min(piped, run.seconds);
+        outBytes = plat::FileSizeOf(L"stdout.txt");
+        Settle({L"stdout.txt"});
+        DeleteFileW(L"stdout.txt");
+        const ProcessRun base = RunProcess(plat::ExecutablePath(), L"stdfloor " + std::to_wstring(outBytes),
+                                           here + L"input.txt", here + L"floor.out");
+        floor = std::min(floor, base.seconds);
+        Settle({L"floor.out"});
+        DeleteFileW(L"floor.out");
+    }
+    Report("con_stdin_floor_s", floor);
+    Report("con_vrnlc_stdin_s", piped);
+    Report("con_stdin_out_mb", static_cast<double>(outBytes) / 1e6);
+    DeleteFileW(L"input.txt");
+
+    // The batches, each on files made anew before each of the two runs.
+    for (const int count : {500, 10000}) {
+        const std::wstring folder = L"con" + std::to_wstring(count);
+        CreateDirectoryW(folder.c_str(), nullptr);
+        SetCurrentDirectoryW(folder.c_str());
+        std::vector<std::wstring> names;
+        for (int i = 0; i < count; ++i) names.push_back(L"m" + std::to_wstring(i) + L".txt");
+        WriteSmallFiles(names);
+        const double t0 = Now();
+        AllSelected all(names);
+        test::RunSelected(all, [](const std::wstring&) { return true; });
+        const double windowRun = Now() - t0;
+        EmptyTrash();
+        WriteSmallFiles(names);
+        const ProcessRun run = RunProcess(vrnlc, L"-q .");
+        EmptyTrash();
+        Report(("con_window_batch_s_" + std::to_string(count)).c_str(), windowRun);
+        Report(("con_vrnlc_batch_s_" + std::to_string(count)).c_str(), run.exitCode == 0 ? run.seconds : -1);
+        for (const auto& name : names) DeleteFileW(name.c_str());
+        SetCurrentDirectoryW(L"..");
+        RemoveDirectoryW(folder.c_str());
+    }
+
+    // The 1 GiB line through standard input, into a file: time and memory.
+    {
+        HANDLE h = CreateFileW(L"long.txt", GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        std::string block;
+        while (block.size() < (1 << 20)) block += "no carriage return here\n";
+        block.resize(1 << 20);
+        for (int i = 0; i < 1024; ++i) WriteAll(h, block.data(), block.size());
+        CloseHandle(h);
+        Settle({L"long.txt"});
+        const ProcessRun run = RunProcess(vrnlc, L"-", here + L"long.txt", here + L"long.out");
+        Report("con_long_s", run.exitCode == 0 ? run.seconds : -1);
+        Report("con_long_peak_mib", run.peakMiB);
+        Report("con_long_out_mb", static_cast<double>(plat::FileSizeOf(L"long.out")) / 1e6);
+        DeleteFileW(L"long.txt");
+        DeleteFileW(L"long.out");
+    }
+    return 0;
+}
+
+// ---- The refresh of a translated file against its new original ---------------------------
+
+// Lines of a message file as Generate makes them: 0 to 120 bytes, a tenth empty and a
+// tenth beginning with "#".
+std::string RandomLine(std::mt19937& rng) {
+    static const char letters[] = "abcdefghijklmnopqrstuvwxyz ABCDEFGHIJKLMNOPQRSTUVWXYZ 0123456789 .,;:=";
+    const unsigned kind = rng() % 10;
+    if (kind == 0) return {};
+    std::string line;
+    const std::size_t length = 1 + rng() % 120;
+    for (std::size_t i = 0; i < length; ++i) line += letters[rng() % (sizeof letters - 1)];
+    if (kind == 1) line[0] = '#';
+    return line;
+}
+
+// A line changed a little: one letter in its middle another.
+std::string Changed(std::string line) {
+    if (line.size() < 4) return line + "!";
+    line[line.size() / 2] = line[line.size() / 2] == 'x' ? 'y' : 'x';
+    return line;
+}
+
+void WriteLines(const std::wstring& name, const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& l : lines) text += l + "\r\n";
+    HANDLE h = CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    WriteAll(h, text.data(), text.size());
+    CloseHandle(h);
+}
+
+// The doubled file of `original` as a run with the defaults makes it, every translation
+// written in: the line under each copy another text.
+void WriteTranslated(const std::wstring& name, const std::vector<std::string>& original) {
+    std::vector<std::string> lines;
+    for (const std::string& l : original) {
+        const bool copy = !l.empty() && l[0] != '#';
+        if (copy) {
+            lines.push_back("#" + l);
+            lines.push_back("T: " + l);
+        } else {
+            lines.push_back(l);
+        }
+    }
+    WriteLines(name, lines);
+}
+
+// The refresh of `translated` against `fresh` as a run in place does it (the old text
+// kept, then recycled), beside a run that doubles `fresh` itself; best of five each.
+void MeasureRefresh(const std::wstring& translated, const std::wstring& fresh, const std::string& key) {
+    vrnl::Options.ToSource = 1;
+    double doubling = 1e9, refreshing = 1e9;
+    vrnl::RefreshCounts counts;
+    for (int round = 0; round < 5; ++round) {
+        CopyFileW(fresh.c_str(), L"double.txt", FALSE);
+        Settle({L"double.txt"});
+        doubling = std::min(doubling, RunOne(L"double.txt"));
+        CopyFileW(translated.c_str(), L"tr.txt", FALSE);
+        Settle({L"tr.txt"});
+        const double t0 = Now();
+        vrnl::RunJob job(vrnl::PlanRun({{0, L"tr.txt", L"tr.txt", fresh}}, vrnl::Options, true, vrnl::RunKind::Refresh));
+        job.Wait();
+        job.PutAwayKept(nullptr);
+        refreshing = std::min(refreshing, Now() - t0);
+        counts = job.Read().counts;
+        if (job.Error()) refreshing = -1;
+        EmptyTrash();
+    }
+    Report((key + "double_s").c_str(), doubling);
+    Report((key + "refresh_s").c_str(), refreshing);
+    Report((key + "unchanged").c_str(), static_cast<double>(counts.unchanged));
+    Report((key + "changed").c_str(), static_cast<double>(counts.changed));
+    Report((key + "added").c_str(), static_cast<double>(counts.added));
+    Report((key + "removed").c_str(), static_cast<double>(counts.removed));
+    DeleteFileW(L"double.txt");
+    DeleteFileW(L"tr.txt");
+}
+
+// A 100,000-line file, its translation, and two new originals: 1 % of the lines changed
+// a little, 1 % added and 1 % removed, spread through it; and every line changed. The
+// second is measured by refreshworst, in a process of its own, for its memory.
+int Refresh(const std::wstring& dir) {
+    SetCurrentDirectoryW(dir.c_str());
+    vrnl::SetDefaultOptions();
+    std::mt19937 rng(7);
+    std::vector<std::string> original, fresh, every;
+    for (int i = 0; i < 100000; ++i) original.push_back(RandomLine(rng));
+    for (const std::string& l : original) {
+        const unsigned draw = rng() % 100;
+        if (draw == 0) continue;                        // removed
+        fresh.push_back(draw == 1 ? Changed(l) : l);    // changed
+        if (draw == 2) fresh.push_back(RandomLine(rng));  // added
+        every.push_back(!l.empty() && l[0] != '#' ? Changed(l) : l);
+    }
+    WriteTranslated(L"translated.txt", original);
+    WriteLines(L"fresh.txt", fresh);
+    WriteLines(L"every.txt", every);
+    Report("ref_lines", static_cast<double>(original.size()));
+    MeasureRefresh(L"translated.txt", L"fresh.txt", "ref_");
+    return 0;
+}
+
+int RefreshWorst(const std::wstring& dir) {
+    SetCurrentDirectoryW(dir.c_str());
+    vrnl::SetDefaultOptions();
+    MeasureRefresh(L"translated.txt", L"every.txt", "ref_worst_");
+    PROCESS_MEMORY_COUNTERS pmc{};
+    pmc.cb = sizeof pmc;
+    GetProcessMemoryInfo(GetCurrentProcess(), &pmc, sizeof pmc);
+    Report("ref_worst_peak_mib", static_cast<double>(pmc.PeakWorkingSetSize) / (1 << 20));
+    for (const wchar_t* name : {L"translated.txt", L"fresh.txt", L"every.txt"}) DeleteFileW(name);
+    return 0;
+}
+
 class ListForm : public plat::Form {
 public:
     ListForm() : plat::Form(L"Bench", 513, 330, plat::BorderStyle::Single) {}
@@ -488,8 +774,8 @@ int FileList(const std::wstring& dir) {
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: vrnl_bench throughput|batch|longline|filelist DIR\n");
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: vrnl_bench throughput|batch|longline|filelist|refresh DIR | console DIR VRNLC\n");
         return 2;
     }
     std::wstring mode = argv[1];
@@ -506,6 +792,10 @@ int wmain(int argc, wchar_t** argv) {
         if (mode == L"batch") return Batch(argv[2]);
         if (mode == L"longline") return LongLine(argv[2]);
         if (mode == L"filelist") return FileList(argv[2]);
+        if (mode == L"console" && argc == 4) return Console(argv[2], argv[3]);
+        if (mode == L"stdfloor") return StdFloor(std::stoull(argv[2]));
+        if (mode == L"refresh") return Refresh(argv[2]);
+        if (mode == L"refreshworst") return RefreshWorst(argv[2]);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "failed: %s\n", e.what());
         return 1;
