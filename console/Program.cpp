@@ -161,15 +161,14 @@ int Session::DryRun(const std::vector<RunSource>& sources) const {
         } catch (plat::Exception& e) {
             // As a run would stop there.
             e.AddDetail(s.path);
-            if (sources.size() > 1)
-                e.AddDetail(L"Обработано файлов: " + Number(k) + L" из " + Number(sources.size()));
+            if (sources.size() > 1) e.AddDetail(L"Обработано файлов: " + Number(k) + L" из " + Number(sources.size()));
             Failed(e);
             return kExitFailed;
         }
     }
     if (!Quiet()) {
-        std::wstring summary = L"Ничего не изменено: это был пробный проход (-n) по " + Number(sources.size()) +
-                               L" " + (sources.size() % 10 == 1 && sources.size() % 100 != 11 ? L"файлу." : L"файлам.");
+        std::wstring summary = L"Ничего не изменено: это был пробный проход (-n) по " + Number(sources.size()) + L" " +
+                               (sources.size() % 10 == 1 && sources.size() % 100 != 11 ? L"файлу." : L"файлам.");
         if (args_.mode == Mode::Refresh) summary += L" " + RefreshSummary(sources.size(), total);
         Say(summary);
     }
@@ -203,7 +202,8 @@ int Session::Run(RunPlan plan, std::size_t leftOut) {
         switch (job.Outcomes()[k]) {
             case RunJob::Outcome::AlreadyDoubled:
                 ++doubledAlready;
-                Say(L"Файл " + plat::Plain(f.path) + L" уже продублирован и оставлен как есть (--force дублирует его снова).");
+                Say(L"Файл " + plat::Plain(f.path) +
+                    L" уже продублирован и оставлен как есть (--force дублирует его снова).");
                 break;
             case RunJob::Outcome::Written:
             case RunJob::Outcome::Unchanged:
@@ -232,7 +232,8 @@ int Session::Run(RunPlan plan, std::size_t leftOut) {
             Say(summary);
         } else {
             std::wstring summary = L"Обработано файлов: " + Number(written + doubledAlready) + L" из " + Number(n);
-            if (doubledAlready > 0) summary += L", из них уже продублированных и оставленных как есть: " + Number(doubledAlready);
+            if (doubledAlready > 0)
+                summary += L", из них уже продублированных и оставленных как есть: " + Number(doubledAlready);
             Say(summary + L".");
         }
     }

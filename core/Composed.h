@@ -43,9 +43,9 @@ void ThrowIfStopped(const FileControl& control);
 
 struct ComposedText {
     std::wstring source;
-    std::wstring target;          // the source itself, or its sibling
-    bool rewritesSource = false;  // the target names the source
-    bool alreadyDoubled = false;  // left as it was: it is the doubled form of a text already
+    std::wstring target;                // the source itself, or its sibling
+    bool rewritesSource = false;        // the target names the source
+    bool alreadyDoubled = false;        // left as it was: it is the doubled form of a text already
     std::optional<plat::TempFile> tmp;  // none: nothing to put in place (the text is as it was)
 };
 

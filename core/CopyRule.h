@@ -126,9 +126,9 @@ public:
 
 private:
     CopyRule<U> rule_;
-    LineDigest line_, tail_;           // the line in hand, and it without its first unit
-    std::basic_string<U> head_;        // its first two units
-    LineDigest copied_;                // the tail of a "#X" that waits for its pair
+    LineDigest line_, tail_;     // the line in hand, and it without its first unit
+    std::basic_string<U> head_;  // its first two units
+    LineDigest copied_;          // the tail of a "#X" that waits for its pair
     bool waiting_ = false;
     bool loneBefore_ = false;  // that "#X" could also be a line of its own
     bool failed_ = false;

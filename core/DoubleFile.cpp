@@ -128,17 +128,19 @@ bool DoubleText(const std::wstring& name, plat::UniqueFile file, const FileHead&
     const TextKind& kind = *head.kind;
     out.Write(kind.mark);
     switch (kind.unit) {
-        case 2: return DoubleUnits<char16_t>(name, std::move(file), kind, options, inputBuffer, control, checkDoubled, out);
-        case 4: return DoubleUnits<char32_t>(name, std::move(file), kind, options, inputBuffer, control, checkDoubled, out);
-        default: return DoubleUnits<char>(name, std::move(file), kind, options, inputBuffer, control, checkDoubled, out);
+        case 2:
+            return DoubleUnits<char16_t>(name, std::move(file), kind, options, inputBuffer, control, checkDoubled, out);
+        case 4:
+            return DoubleUnits<char32_t>(name, std::move(file), kind, options, inputBuffer, control, checkDoubled, out);
+        default:
+            return DoubleUnits<char>(name, std::move(file), kind, options, inputBuffer, control, checkDoubled, out);
     }
 }
 
 std::unique_ptr<ComposedText> ComposeDoubled(const std::wstring& source, const std::wstring& target,
                                              bool rewritesSource, const TOptions& options,
-                                             plat::TempFile::NameSource tempNames,
-                                             const DoublingBuffers& buffers, const FileControl& control,
-                                             bool skipDoubled) {
+                                             plat::TempFile::NameSource tempNames, const DoublingBuffers& buffers,
+                                             const FileControl& control, bool skipDoubled) {
     if (source.empty()) return nullptr;
     ThrowIfStopped(control);
     // Every Win32 call would cut a name at a NUL, or take ":" for a stream: a bad

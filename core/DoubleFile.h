@@ -46,9 +46,8 @@ bool DoubleText(const std::wstring& name, plat::UniqueFile file, const FileHead&
 // place.
 std::unique_ptr<ComposedText> ComposeDoubled(const std::wstring& source, const std::wstring& target,
                                              bool rewritesSource, const TOptions& options,
-                                             plat::TempFile::NameSource tempNames,
-                                             const DoublingBuffers& buffers, const FileControl& control,
-                                             bool skipDoubled = false);
+                                             plat::TempFile::NameSource tempNames, const DoublingBuffers& buffers,
+                                             const FileControl& control, bool skipDoubled = false);
 
 // The name of the sibling file: the extension of `fileName` changed to "." + ext.
 std::wstring SiblingName(const std::wstring& fileName, const std::wstring& ext);

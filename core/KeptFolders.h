@@ -70,7 +70,7 @@ private:
     Folder& Make(const std::wstring& dir);
 
     std::wstring name_;
-    mutable std::mutex mutex_;  // a run composes several files at once
+    mutable std::mutex mutex_;                // a run composes several files at once
     std::map<std::wstring, Folder> folders_;  // by the CaseKey of the files' folder
 };
 

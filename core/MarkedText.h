@@ -14,7 +14,7 @@ struct TextKind {
     std::string_view mark;  // the byte order mark ("" for bytes)
     unsigned unit;          // bytes in a code unit
     plat::ByteOrder order;
-    const wchar_t* name;    // "UTF-16 LE", ...; "" for bytes
+    const wchar_t* name;  // "UTF-16 LE", ...; "" for bytes
 };
 
 // The kind the first bytes of a file announce: UTF-32 LE, UTF-32 BE, UTF-8, UTF-16 LE,

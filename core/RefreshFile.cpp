@@ -70,8 +70,9 @@ RefreshedText Refreshed(const std::wstring& source, const std::wstring& original
     if (!SplitLines<U>(std::string_view(doubledBytes).substr(mark), kind.order, doubled))
         RefuseFile(source, kDataAfterTheEnd);
     if (!SplitLines<U>(std::string_view(originalBytes).substr(mark), kind.order, fresh))
-        RefuseFile(source, L"в новом оригинале " + plat::ExtractFileName(original) +
-                               L" текст кончается символом конца текста (Ctrl+Z, код 26), а за ним идут другие данные.");
+        RefuseFile(source,
+                   L"в новом оригинале " + plat::ExtractFileName(original) +
+                       L" текст кончается символом конца текста (Ctrl+Z, код 26), а за ним идут другие данные.");
     const RefreshUnits<U> units{plat::UnitIn<U>(kind.order, '#'), plat::UnitIn<U>(kind.order, '|'),
                                 plat::UnitIn<U>(kind.order, ' ')};
     std::vector<RefreshLine<U>> out;
@@ -82,8 +83,8 @@ RefreshedText Refreshed(const std::wstring& source, const std::wstring& original
     switch (refusal.problem) {
         case RefreshProblem::None: break;
         case RefreshProblem::NotDoubled:
-            RefuseFile(source, L"он не читается как файл с удвоенными строками при нынешних параметрах (строка " + line +
-                                   L").");
+            RefuseFile(source, L"он не читается как файл с удвоенными строками при нынешних параметрах (строка " +
+                                   line + L").");
         case RefreshProblem::MarkNotFollowedByPair:
             RefuseFile(source, L"за пометкой «#|» в строке " + line + L" не следуют копия строки и её перевод.");
         case RefreshProblem::MarkInOriginal:
@@ -96,7 +97,7 @@ RefreshedText Refreshed(const std::wstring& source, const std::wstring& original
         if (out.size() != doubled.size()) return false;
         for (std::size_t i = 0; i < out.size(); ++i) {
             const RefreshLine<U>& l = out[i];
-            const std::size_t prefix = l.prefix == RefreshLine<U>::Prefix::None ? 0
+            const std::size_t prefix = l.prefix == RefreshLine<U>::Prefix::None   ? 0
                                        : l.prefix == RefreshLine<U>::Prefix::Hash ? 1
                                                                                   : 3;
             const std::basic_string_view<U> d = doubled[i];
@@ -175,8 +176,8 @@ RefreshedText ComposeRefreshed(const std::wstring& source, const std::wstring& o
 
 std::wstring RefreshSummary(std::size_t files, const RefreshCounts& c) {
     return L"Обновлено файлов: " + Grouped(files) + L". Строк без изменений: " + Grouped(c.unchanged) +
-           L", изменённых: " + Grouped(c.changed) + L" (помечены «#|»), новых: " + Grouped(c.added) +
-           L", удалённых: " + Grouped(c.removed) + L".";
+           L", изменённых: " + Grouped(c.changed) + L" (помечены «#|»), новых: " + Grouped(c.added) + L", удалённых: " +
+           Grouped(c.removed) + L".";
 }
 
 }  // namespace vrnl

@@ -117,8 +117,7 @@ private:
     std::vector<std::thread> threads_;
 };
 
-RunJob::RunJob(RunPlan plan, Hooks hooks)
-    : plan_(std::move(plan)), hooks_(std::move(hooks)), kept_(LocalNow()) {
+RunJob::RunJob(RunPlan plan, Hooks hooks) : plan_(std::move(plan)), hooks_(std::move(hooks)), kept_(LocalNow()) {
     before_.push_back(0);
     for (const RunFile& file : plan_.files) before_.push_back(before_.back() + file.size);
     state_.totalBytes = before_.back();
@@ -178,8 +177,10 @@ bool RunJob::RunFiles() {
             Composed composed = composer.Take(k);
             counts = composed.counts;
             if (composed.text) {
-                if (composed.text->alreadyDoubled) outcome = Outcome::AlreadyDoubled;
-                else if (!composed.text->tmp) outcome = Outcome::Unchanged;
+                if (composed.text->alreadyDoubled)
+                    outcome = Outcome::AlreadyDoubled;
+                else if (!composed.text->tmp)
+                    outcome = Outcome::Unchanged;
                 Place(k, *composed.text);
             }
         } catch (const ERunCancelled&) {

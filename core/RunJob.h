@@ -35,12 +35,12 @@ public:
     };
 
     struct State {
-        std::size_t current = 0;         // the file in hand
-        std::size_t completed = 0;       // files done
-        std::vector<std::size_t> done;   // files whose source is done, since the last reading
-        std::uint64_t bytesDone = 0;     // of all the files' bytes: the sizes of those done,
-        std::uint64_t totalBytes = 0;    // and what has been read of the ones in hand
-        RefreshCounts counts;            // a refresh's, over the files done
+        std::size_t current = 0;        // the file in hand
+        std::size_t completed = 0;      // files done
+        std::vector<std::size_t> done;  // files whose source is done, since the last reading
+        std::uint64_t bytesDone = 0;    // of all the files' bytes: the sizes of those done,
+        std::uint64_t totalBytes = 0;   // and what has been read of the ones in hand
+        RefreshCounts counts;           // a refresh's, over the files done
         bool finished = false;
     };
     // What the run's threads tell as they go, for tests that hold a run at a moment of
@@ -109,8 +109,8 @@ private:
     std::vector<Outcome> outcomes_;
 
     std::atomic<bool> finished_{false};
-    bool stopped_ = false;        // written before finished_
-    std::exception_ptr error_;    // written before finished_
+    bool stopped_ = false;      // written before finished_
+    std::exception_ptr error_;  // written before finished_
     std::thread thread_;
 };
 

@@ -82,8 +82,8 @@ RunFile PlanFile(const RunSource& source, const TOptions& options) {
     file.entry = source.entry;
     // Full, so that no current directory matters once the run goes (a repaint makes the
     // folder on view current again and again); a name the system would trim stays exact.
-    file.path = plat::JoinExact(plat::ExtractFilePath(plat::FullPathName(source.path)),
-                                plat::ExtractFileName(source.path));
+    file.path =
+        plat::JoinExact(plat::ExtractFilePath(plat::FullPathName(source.path)), plat::ExtractFileName(source.path));
     file.size = plat::FileSizeOf(file.path);
     file.original = source.original.empty() ? L"" : plat::FullPathName(source.original);
     // The one place where it is decided whether a file is rewritten in place: ToSource, or
@@ -130,8 +130,7 @@ std::optional<RunPlan> PrepareRun(const FileEntries& list, const std::wstring& f
     // Checked before the question: a run that would lose a file is not offered.
     RunPlan plan = PlanRun(sources, options);
     plan.folder = folder;
-    if (IsOn(options.ConfirmRun) && !confirm(ConfirmQuestion(static_cast<int>(plan.files.size()))))
-        return std::nullopt;
+    if (IsOn(options.ConfirmRun) && !confirm(ConfirmQuestion(static_cast<int>(plan.files.size())))) return std::nullopt;
     return plan;
 }
 
@@ -140,9 +139,9 @@ namespace {
 // "3 файла", "21 файл", "5 файлов".
 std::wstring Files(std::size_t n) {
     const std::size_t tens = n % 100, ones = n % 10;
-    const wchar_t* word = ones == 1 && tens != 11                                 ? L" файл"
+    const wchar_t* word = ones == 1 && tens != 11                              ? L" файл"
                           : ones >= 2 && ones <= 4 && (tens < 12 || tens > 14) ? L" файла"
-                                                                                 : L" файлов";
+                                                                               : L" файлов";
     return std::to_wstring(n) + word;
 }
 
@@ -165,8 +164,8 @@ std::wstring RefreshQuestion(std::size_t count, const std::wstring& folder, cons
 }
 
 std::optional<RunPlan> PrepareRefresh(const FileEntries& list, const std::wstring& folder,
-                                      const std::wstring& originals, const TOptions& options,
-                                      const ConfirmFn& confirm, const std::function<void(const std::wstring&)>& tell) {
+                                      const std::wstring& originals, const TOptions& options, const ConfirmFn& confirm,
+                                      const std::function<void(const std::wstring&)>& tell) {
     std::vector<RunSource> sources = SelectedEntries(list, folder);
     if (sources.empty()) return std::nullopt;
     const Originals found(originals);

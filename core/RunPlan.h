@@ -18,15 +18,15 @@ namespace vrnl {
 
 // One file of a run.
 struct RunFile {
-    int index = -1;              // its place in the file list (-1: named otherwise)
-    std::wstring entry;          // as the list shows it, or as it was named
-    std::wstring path;           // the full path the run names it by
-    std::uint64_t size = 0;      // when the run was planned
-    std::wstring target;         // where its result goes: the file itself, or its sibling
-    bool rewritesSource = false; // the result replaces the file itself
-    std::wstring keptName;       // the name its target's old text gets in the run's folder
-                                 // beside it ("" : an old text there is given up)
-    std::wstring original;       // a refresh's: the new original the file is brought up to
+    int index = -1;               // its place in the file list (-1: named otherwise)
+    std::wstring entry;           // as the list shows it, or as it was named
+    std::wstring path;            // the full path the run names it by
+    std::uint64_t size = 0;       // when the run was planned
+    std::wstring target;          // where its result goes: the file itself, or its sibling
+    bool rewritesSource = false;  // the result replaces the file itself
+    std::wstring keptName;        // the name its target's old text gets in the run's folder
+                                  // beside it ("" : an old text there is given up)
+    std::wstring original;        // a refresh's: the new original the file is brought up to
 };
 
 // What a run does to each file: doubles it, or refreshes a doubled file against a new
@@ -115,7 +115,7 @@ std::wstring RefreshQuestion(std::size_t count, const std::wstring& folder, cons
 // original (`tell` then says so), or when the question is answered with Cancel. Raises
 // EInOutError when `originals` cannot be read.
 std::optional<RunPlan> PrepareRefresh(const FileEntries& list, const std::wstring& folder,
-                                      const std::wstring& originals, const TOptions& options,
-                                      const ConfirmFn& confirm, const std::function<void(const std::wstring&)>& tell);
+                                      const std::wstring& originals, const TOptions& options, const ConfirmFn& confirm,
+                                      const std::function<void(const std::wstring&)>& tell);
 
 }  // namespace vrnl

@@ -106,7 +106,8 @@ TEST(Doubled, NoPlainTextOfThisMachineIsTakenForADoubledOne) {
                 for (const std::string& line : test::ReferenceLines(bytes)) anyCopy = anyCopy || rule.WantsCopy(line);
                 if (!anyCopy) continue;
                 ++withCopies;
-                EXPECT_TRUE(Doubled(doubled, skipEmpty, skipHashed)) << test::Narrow(path) << " " << skipEmpty << skipHashed;
+                EXPECT_TRUE(Doubled(doubled, skipEmpty, skipHashed))
+                    << test::Narrow(path) << " " << skipEmpty << skipHashed;
             }
     }
     EXPECT_GT(withCopies, 0);

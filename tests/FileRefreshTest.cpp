@@ -28,8 +28,8 @@ protected:
     // Refreshes tr.txt against new.txt with the Options, as a run in place does; the
     // run's counts.
     static vrnl::RefreshCounts Refresh() {
-        vrnl::RunJob job(vrnl::PlanRun({{0, L"tr.txt", L"tr.txt", L"new.txt"}}, vrnl::Options, true,
-                                       vrnl::RunKind::Refresh));
+        vrnl::RunJob job(
+            vrnl::PlanRun({{0, L"tr.txt", L"tr.txt", L"new.txt"}}, vrnl::Options, true, vrnl::RunKind::Refresh));
         job.Wait();
         job.PutAwayKept(nullptr);
         if (job.Error()) std::rethrow_exception(job.Error());

@@ -30,7 +30,8 @@ const std::string kOther = "#a\r\nA\r\n";
 // `cancel` says so, Cancel; remembering the boxes' texts.
 class Answers {
 public:
-    explicit Answers(std::wstring folder, bool cancelQuestion = false) : folder_(std::move(folder)), cancel_(cancelQuestion) {
+    explicit Answers(std::wstring folder, bool cancelQuestion = false)
+        : folder_(std::move(folder)), cancel_(cancelQuestion) {
         current = this;
         timer_ = SetTimer(nullptr, 0, 20, Tick);
     }
@@ -118,9 +119,11 @@ TEST_F(RefreshCommandTest, RefreshesTheSelectedFilesThatHaveANewOriginalAndSaysW
     Answers answers(Here() + L"\\new");
     Refresh(answers);
     ASSERT_TRUE(test::WaitUntil([&] { return !answers.messages.empty(); }, 20000));
-    EXPECT_EQ(answers.questions, (std::vector<std::wstring>{vrnl::RefreshQuestion(1, Here() + L"\\new", {L"other.txt"})}));
-    EXPECT_EQ(answers.messages, (std::vector<std::wstring>{L"Обновлено файлов: 1. Строк без изменений: 2, изменённых: 1 "
-                                                           L"(помечены «#|»), новых: 1, удалённых: 0."}));
+    EXPECT_EQ(answers.questions,
+              (std::vector<std::wstring>{vrnl::RefreshQuestion(1, Here() + L"\\new", {L"other.txt"})}));
+    EXPECT_EQ(answers.messages,
+              (std::vector<std::wstring>{L"Обновлено файлов: 1. Строк без изменений: 2, изменённых: 1 "
+                                         L"(помечены «#|»), новых: 1, удалённых: 0."}));
     EXPECT_EQ(test::ReadBytes(L"tr.txt"), kRefreshed);
     EXPECT_EQ(test::ReadBytes(L"other.txt"), kOther) << "no new original, so left as it was";
     EXPECT_EQ(test::ReadBytes(L"new\\TR.TXT"), kNewOriginal);
@@ -164,8 +167,10 @@ TEST_F(RefreshCommandTest, NothingChangesWithoutAFolderAQuestionAnsweredOrANewOr
         Answers answers(Here() + L"\\new");
         Refresh(answers);
         EXPECT_TRUE(answers.questions.empty());
-        EXPECT_EQ(answers.messages, (std::vector<std::wstring>{L"В папке " + Here() + L"\\new нет новых оригиналов "
-                                                               L"выделенных файлов: файлов с теми же именами там нет."}));
+        EXPECT_EQ(answers.messages,
+                  (std::vector<std::wstring>{L"В папке " + Here() +
+                                             L"\\new нет новых оригиналов "
+                                             L"выделенных файлов: файлов с теми же именами там нет."}));
     }
     EXPECT_EQ(test::ReadBytes(L"tr.txt"), kTranslated);
     EXPECT_EQ(test::ReadBytes(L"other.txt"), kOther);
@@ -180,9 +185,10 @@ TEST_F(RefreshCommandTest, AFileThatIsNotDoubledIsRefusedWithItsLine) {
     Answers answers(Here() + L"\\new");
     Refresh(answers);
     ASSERT_TRUE(test::WaitUntil([&] { return !answers.messages.empty(); }, 20000));
-    EXPECT_EQ(answers.messages, (std::vector<std::wstring>{L"Файл tr.txt не изменён: он не читается как файл с "
-                                                           L"удвоенными строками при нынешних параметрах (строка 3).\n" +
-                                                           Dir() + L"tr.txt"}));
+    EXPECT_EQ(answers.messages,
+              (std::vector<std::wstring>{L"Файл tr.txt не изменён: он не читается как файл с "
+                                         L"удвоенными строками при нынешних параметрах (строка 3).\n" +
+                                         Dir() + L"tr.txt"}));
     EXPECT_EQ(test::ReadBytes(L"tr.txt"), "#Hello\r\nПривет\r\nstray\r\n");
 }
 

@@ -57,9 +57,9 @@ inline std::optional<RunEnd> RunSelected(const vrnl::FileEntries& list, const vr
 // for the tests of the transform byte for byte.
 inline void DoubleFile(const std::wstring& name, const vrnl::DoublingBuffers& buffers = {}) {
     const vrnl::RunFile file = vrnl::PlanFile({-1, name, name}, vrnl::Options);
-    const auto composed = vrnl::ComposeDoubled(name.empty() ? name : file.path, file.target, file.rewritesSource,
-                                               vrnl::Options, vrnl::TempNamesIn(plat::ExtractFilePath(file.path)),
-                                               buffers, {});
+    const auto composed =
+        vrnl::ComposeDoubled(name.empty() ? name : file.path, file.target, file.rewritesSource, vrnl::Options,
+                             vrnl::TempNamesIn(plat::ExtractFilePath(file.path)), buffers, {});
     if (composed) vrnl::PutInPlace(*composed, {}, {});
 }
 

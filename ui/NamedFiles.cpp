@@ -12,8 +12,8 @@ NamedFiles SortNamed(const std::vector<std::wstring>& names) {
     for (const std::wstring& name : names) {
         // A name ending in a dot (Linux tools and shares make them) is that very name:
         // the system would trim the dot, and name another file.
-        const std::wstring full = plat::JoinExact(plat::ExtractFilePath(plat::FullPathName(name)),
-                                                  plat::ExtractFileName(plat::Plain(name)));
+        const std::wstring full =
+            plat::JoinExact(plat::ExtractFilePath(plat::FullPathName(name)), plat::ExtractFileName(plat::Plain(name)));
         const std::wstring plain = plat::Plain(full);
         if (plat::FileExists(full))
             files.push_back(plain);

@@ -96,11 +96,11 @@ private:
     U cr_, lf_, endOfText_;
     std::uint64_t filePos_ = 0;    // file offset just after the bytes read
     std::uint64_t endOffset_ = 0;  // file offset of the unit at end_
-    std::size_t partial_ = 0;    // bytes of an incomplete unit at end_, read but not yet whole
-    bool exhausted_ = false;     // nothing more will come: end of file or a unit 26 seen
-    bool skipLF_ = false;        // a CR ended the last buffer; an LF at the next start belongs to it
-    bool endMarkSeen_ = false;   // the text ended at a unit 26
-    bool dataAfterEnd_ = false;  // ... and something other than 26 came after it
+    std::size_t partial_ = 0;      // bytes of an incomplete unit at end_, read but not yet whole
+    bool exhausted_ = false;       // nothing more will come: end of file or a unit 26 seen
+    bool skipLF_ = false;          // a CR ended the last buffer; an LF at the next start belongs to it
+    bool endMarkSeen_ = false;     // the text ended at a unit 26
+    bool dataAfterEnd_ = false;    // ... and something other than 26 came after it
     int pending_ = 0;
     std::function<void(std::uint64_t)> onFill_;
 };

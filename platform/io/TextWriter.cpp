@@ -12,9 +12,7 @@
 namespace plat {
 
 TextWriter::TextWriter(std::size_t bufferSize, WriteMode mode)
-    : capacity_(std::max<std::size_t>(bufferSize, 16)),
-      buffer_(new char[capacity_ + kCopySlack]),
-      mode_(mode) {}
+    : capacity_(std::max<std::size_t>(bufferSize, 16)), buffer_(new char[capacity_ + kCopySlack]), mode_(mode) {}
 
 TextWriter::~TextWriter() { Abandon(); }
 
@@ -38,7 +36,8 @@ bool TextWriter::OpenWith(const std::wstring& name, unsigned long disposition) {
 
 void TextWriter::StartBehind() {
     if (mode_ != WriteMode::Direct)
-        background_ = std::make_unique<WriteBehind>(file_.get(), capacity_ + kCopySlack, mode_ == WriteMode::Background);
+        background_ =
+            std::make_unique<WriteBehind>(file_.get(), capacity_ + kCopySlack, mode_ == WriteMode::Background);
 }
 
 void TextWriter::Attach(UniqueFile file) {

@@ -35,8 +35,10 @@ void WriteBehind::Stop() {
 
 std::unique_ptr<char[]> WriteBehind::Swap(std::unique_ptr<char[]> full, std::size_t used) {
     std::unique_lock lock(mutex_);
-    if (used > 0 && error_ == 0) queue_.push_back({std::move(full), used});
-    else free_.push_back(std::move(full));
+    if (used > 0 && error_ == 0)
+        queue_.push_back({std::move(full), used});
+    else
+        free_.push_back(std::move(full));
     changed_.notify_all();
     changed_.wait(lock, [this] { return !free_.empty(); });
     std::unique_ptr<char[]> next = std::move(free_.back());
@@ -60,7 +62,8 @@ void WriteBehind::Run() {
     for (;;) {
         // No further ahead of the disk than a few flushes: each flush then takes a
         // moment, and a stop waits for no more than one of them.
-        changed_.wait(lock, [this] { return stop_ || (!queue_.empty() && (!flush_ || written_ - flushed_ < kMaxUnflushed)); });
+        changed_.wait(
+            lock, [this] { return stop_ || (!queue_.empty() && (!flush_ || written_ - flushed_ < kMaxUnflushed)); });
         if (stop_) return;
         Full full = std::move(queue_.front());
         queue_.pop_front();
