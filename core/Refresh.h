@@ -6,7 +6,7 @@
 //
 // Written once over the code unit U (char, char16_t, char32_t). The units that matter
 // are given as the values they have in memory, so a UTF-16 BE text passes '#' as 0x2300;
-// NUL is 0 in every byte order.
+// NUL is 0 in every byte order. The two texts together may have up to 2^32 - 2 lines.
 
 #include <cstddef>
 #include <string_view>
@@ -42,8 +42,8 @@ struct RefreshRefusal {
     bool inOriginal = false;
 };
 
-// One line to write: its prefix ("" , "#", "#| ") followed by text, a view into the
-// caller's lines (the new original or the doubled file).
+// One line to write: its prefix ("", "#", "#| ") followed by text, a view into the
+// caller's lines (the new original or the doubled file), good as long as they are.
 template <class U>
 struct RefreshLine {
     enum class Prefix : unsigned char { None, Hash, Mark } prefix;
