@@ -1,5 +1,6 @@
 // The refresh alone, natively (it has no Windows in it), on a generated text of 100,000
-// lines: time (best of 5) and the process's peak memory. Not part of the build:
+// lines: the time of a first call and the best of 5, the heap the refresh takes at its
+// peak, and the process's peak resident memory. Not part of the build:
 //
 //   g++ -std=c++20 -O2 -I. bench/refresh_bench.cpp core/Refresh.cpp -o refresh_bench
 //   ./refresh_bench few    1 % of the lines changed slightly, 1 % added, 1 % removed
@@ -13,6 +14,9 @@
 #include <chrono>
 #include <new>
 #include <cstdio>
+#include <malloc.h>
+
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <random>
@@ -37,7 +41,7 @@ void* operator new(std::size_t size) {
 }
 void operator delete(void* p) noexcept {
     if (!p) return;
-    char* block = static_cast<char*>(p) - 16;
+    char* block = reinterpret_cast<char*>(reinterpret_cast<std::uintptr_t>(p) - 16);
     std::size_t size;
     std::memcpy(&size, block, sizeof size);
     heapNow -= size;
@@ -164,8 +168,10 @@ int main(int argc, char** argv) {
     const Views doubledViews = asRead(doubled, doubledText), editedViews = asRead(edited, editedText);
     const std::size_t bytes = doubledText.size();
     Lines().swap(doubled);
-    const std::size_t oldLines = text.size();
+    const std::size_t oldLines = text.size(), newLines = edited.size();
     Lines().swap(text);
+    Lines().swap(edited);
+    malloc_trim(0);  // what the making of the texts took goes back
     ResetPeak();
     const double inputsMiB = MemoryMiB("VmRSS:");
 
@@ -199,7 +205,7 @@ int main(int argc, char** argv) {
     });
 
     std::printf("case %s: %zu old lines (%zu doubled, %.1f MB), %zu new lines\n", all ? "all" : "few", oldLines,
-                doubledViews.size(), bytes / 1e6, edited.size());
+                doubledViews.size(), bytes / 1e6, newLines);
     std::printf("made: %zu changed (%zu of them lines with copies and 4 units or more), %zu added, %zu removed\n",
                 changed, findable, added, removed);
     std::printf("counts: unchanged %zu, changed %zu, added %zu, removed %zu\n", counts.unchanged, counts.changed,

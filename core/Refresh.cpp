@@ -1,6 +1,7 @@
 #include "core/Refresh.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -32,11 +33,19 @@ constexpr int kMaxDepth = 32;
 // A changed block's new line is compared with the old lines within kWindow of its
 // proportional place in the block, never with the whole block.
 constexpr std::size_t kWindow = 8;
-// Under 4 units, a third of the length leaves at most one edit: any two short words
-// would count as alike.
+// Similar lines: both at least kMinSimilar units long, and at most a third of the
+// longer one's length apart, and never more than kMaxEdits. Under 4 units, a third of
+// the length leaves at most one edit: any two short words would count as alike. Past
+// 64 edits a long line has been written again rather than changed, and the cap keeps a
+// comparison to at most 4 words a unit (the band below) and lets the unit counts rule
+// out most long lines unlike each other without one.
 constexpr std::size_t kMinSimilar = 4;
-// The bit-parallel distance takes ceil(m/64) words a text unit; a pattern longer than
-// this is not compared, so one comparison costs at most 16 words a unit.
+constexpr std::size_t kMaxEdits = 64;
+constexpr std::size_t LimitFor(std::size_t oldSize, std::size_t newSize) {
+    return std::min(std::max(oldSize, newSize) / 3, kMaxEdits);
+}
+// The pattern's match bits take ceil(m/64) words for each unit it has: a pattern longer
+// than this is not compared, which bounds the tables (32 KiB for bytes, 128 KiB wider).
 constexpr std::size_t kMaxPattern = 1024;
 constexpr std::size_t kMaxBlocks = kMaxPattern / 64;
 
@@ -416,17 +425,16 @@ public:
                 Step(score, Advance(pv, mv, Row(b[k])[0], 1, last));
                 beyond = score > limit + (n - 1 - k);
             }
-        } else {
-            std::fill_n(pv_, blocks, ~std::uint64_t{0});
-            std::fill_n(mv_, blocks, std::uint64_t{0});
+        } else if (blocks == 2) {
+            std::uint64_t pv0 = ~std::uint64_t{0}, mv0 = 0, pv1 = ~std::uint64_t{0}, mv1 = 0;
             for (std::size_t k = 0; k < n && !beyond; ++k) {
                 const std::uint64_t* row = Row(b[k]);
-                int h = 1;  // the top row is j: every step across adds one
-                for (std::size_t w = 0; w + 1 < blocks; ++w) h = Advance(pv_[w], mv_[w], row[w], h, kTop);
-                Step(score, Advance(pv_[blocks - 1], mv_[blocks - 1], row[blocks - 1], h, last));
-                // The distance falls by at most one a unit still to come.
+                Step(score, Advance(pv1, mv1, row[1], Advance(pv0, mv0, row[0], 1, kTop), last));
                 beyond = score > limit + (n - 1 - k);
             }
+        } else {
+            score = Banded(b, m, blocks, limit, last);
+            beyond = score > limit;
         }
         Clear(a, blocks);
         return beyond || score > limit ? limit + 1 : score;
@@ -436,31 +444,68 @@ private:
     static constexpr std::uint64_t kTop = std::uint64_t{1} << 63;
     static constexpr std::size_t kSlots = 2 * kMaxPattern;
 
+    // Three blocks or more: only those that meet the band of rows within `limit` of the
+    // column are computed (Ukkonen's band, in Myers' blocks), so a column costs at most
+    // limit / 32 + 2 words, whatever the pattern's length. Cells outside the band are
+    // more than `limit` anyway: a block that enters the band starts from the block
+    // above it plus one a row, and the block below a dropped one from one more a column,
+    // values at least the true ones, which leave every cell of `limit` or less exact.
+    std::size_t Banded(View<U> text, std::size_t m, std::size_t blocks, std::size_t limit, std::uint64_t last) {
+        const std::size_t n = text.size();
+        limit = std::min(limit, m + n);  // no distance is more: a wider band changes nothing
+        for (std::size_t w = 0; w < blocks; ++w) {
+            pv_[w] = ~std::uint64_t{0};
+            mv_[w] = 0;
+            score_[w] = std::min(64 * (w + 1), m);  // the block's bottom row, in column 0
+        }
+        std::size_t top = 0, bottom = std::min(blocks - 1, limit / 64);
+        for (std::size_t j = 1; j <= n; ++j) {
+            for (const std::size_t want = std::min(blocks - 1, (j + limit - 1) / 64); bottom < want;) {
+                ++bottom;
+                pv_[bottom] = ~std::uint64_t{0};
+                mv_[bottom] = 0;
+                score_[bottom] = score_[bottom - 1] + std::min(std::size_t{64}, m - 64 * bottom);
+            }
+            if (j > limit) top = (j - limit - 1) / 64;
+            const std::uint64_t* row = Row(text[j - 1]);
+            int h = 1;
+            // Once every cell of a column is beyond the limit, every later one is: they
+            // come from these, from the row above the band (beyond it, being outside), or
+            // from row 0, which is j, no less than row 1 under it.
+            std::size_t least = ~std::size_t{0};
+            for (std::size_t w = top; w <= bottom; ++w) {
+                h = Advance(pv_[w], mv_[w], row[w], h, w + 1 == blocks ? last : kTop);
+                Step(score_[w], h);
+                // No cell of the block is less than its bottom one less its rises.
+                const auto rises = static_cast<std::size_t>(std::popcount(pv_[w]));
+                least = std::min(least, score_[w] > rises ? score_[w] - rises : 0);
+            }
+            if (least > limit) return limit + 1;
+        }
+        return score_[blocks - 1];
+    }
+
     // One column step of a block, given the horizontal difference at its top (-1, 0, +1);
-    // returns the one at its bottom row `high`.
+    // returns the one at its bottom row `high`. Without branches: the differences go up
+    // and down at random, which no branch predictor follows.
     static int Advance(std::uint64_t& pv, std::uint64_t& mv, std::uint64_t eq, int hin, std::uint64_t high) {
+        const std::uint64_t down = hin<0, up = hin> 0;
         const std::uint64_t xv = eq | mv;
-        if (hin < 0) eq |= 1;
+        eq |= down;
         const std::uint64_t xh = (((eq & pv) + pv) ^ pv) | eq;
         std::uint64_t ph = mv | ~(xh | pv);
         std::uint64_t mh = pv & xh;
-        const int hout = (ph & high) ? 1 : (mh & high) ? -1 : 0;
-        ph <<= 1;
-        mh <<= 1;
-        if (hin < 0)
-            mh |= 1;
-        else if (hin > 0)
-            ph |= 1;
+        const int hout = static_cast<int>((ph & high) != 0) - static_cast<int>((mh & high) != 0);
+        ph = ph << 1 | up;
+        mh = mh << 1 | down;
         pv = mh | ~(xv | ph);
         mv = ph & xv;
         return hout;
     }
 
+    // -1 wraps round to one less.
     static void Step(std::size_t& score, int delta) {
-        if (delta > 0)
-            ++score;
-        else if (delta < 0)
-            --score;
+        score += static_cast<std::size_t>(static_cast<std::ptrdiff_t>(delta));
     }
 
     static std::size_t SlotOf(U c) { return (static_cast<std::uint32_t>(c) * 0x9E3779B1u) >> 21 & (kSlots - 1); }
@@ -497,7 +542,14 @@ private:
     // Leaves the tables as clear as they were, touching only what the pattern set.
     void Clear(View<U> pattern, std::size_t blocks) {
         if constexpr (sizeof(U) == 1) {
-            for (const U c : pattern) std::fill_n(&rows_[static_cast<unsigned char>(c) * kMaxBlocks], blocks, 0);
+            // One word for most lines, where a fill would cost more to start than to do.
+            for (const U c : pattern) {
+                std::uint64_t* row = &rows_[static_cast<unsigned char>(c) * kMaxBlocks];
+                if (blocks == 1)
+                    row[0] = 0;
+                else
+                    std::memset(row, 0, blocks * sizeof *row);
+            }
         } else {
             std::fill_n(&rows_[kMaxBlocks], rowsUsed_ * kMaxBlocks, 0);
             for (const U c : pattern) {
@@ -514,11 +566,36 @@ private:
     std::vector<std::uint16_t> slotRow_;  // ...and their rows (0: free)
     std::size_t rowsUsed_ = 0;
     std::uint64_t pv_[kMaxBlocks] = {}, mv_[kMaxBlocks] = {};
+    std::size_t score_[kMaxBlocks] = {};
+};
+
+// How many units of each kind a line has, the kinds folded into 64 and the counts held
+// at 255: lines whose counts differ by d in all are at least (d + the difference of
+// their lengths) / 2 edits apart (each edit changes one count by one, or moves a unit
+// from one kind to another; folding and holding only make d smaller). A bound in 64
+// byte steps, where the distance takes a word a unit.
+struct UnitCounts {
+    std::uint8_t count[64];
+
+    template <class U>
+    void Of(View<U> line) {
+        std::fill_n(count, 64, 0);
+        for (const U c : line) {
+            const auto v = static_cast<std::uint32_t>(c);
+            std::uint8_t& n = count[(v ^ v >> 6 ^ v >> 12) & 63];
+            n += n != 255;
+        }
+    }
+    std::size_t BoundTo(const UnitCounts& o, std::size_t lengthDifference) const {
+        unsigned d = 0;
+        for (int k = 0; k < 64; ++k) d += count[k] > o.count[k] ? count[k] - o.count[k] : o.count[k] - count[k];
+        return (d + lengthDifference) / 2;
+    }
 };
 
 // A possible match in a changed block, in the order the matches are made: distance,
 // nearness to the new line's place, then the lines. Until exact, the distance is only
-// its lower bound, the difference of the lengths; such a bound comes up before an exact
+// its lower bound, that of the unit counts; such a bound comes up before an exact
 // distance of the same value and nearness, so every pair that could come first has
 // been computed before an exact one is taken.
 struct Candidate {
@@ -535,12 +612,59 @@ struct Candidate {
 };
 static_assert(kWindow < 16, "the offset has four bits of the key");
 
-// In the heap: a computed pair, or the first of a new line's pairs not yet computed (at
-// `next` in the block's list), which stands for the rest of them, as they are in order.
+// Waiting for its turn: a computed pair, or the first of a new line's pairs not yet
+// computed (at `next` in the block's list), which stands for the rest of them, as they
+// are in order.
 struct Pending {
     Candidate pair;
     std::uint32_t next;  // kNone for a computed pair
-    bool operator>(const Pending& o) const { return pair > o.pair; }
+};
+
+// The pairs by key, smallest first: keys are few (the distance is at most kMaxEdits),
+// and a bucket per key keeps a block's pairs in file order, near each other, where a
+// heap of a large block would visit them all over the file. A bound's bucket may gain
+// pairs while it is being taken, in no order that matters, as a bound decides nothing;
+// an exact one's gains none then, and is taken in the order of its lines.
+class PairQueue {
+public:
+    PairQueue() : buckets_(Candidate::Key(kMaxEdits, kWindow, true) + 1) {}
+
+    void Push(const Pending& p) {
+        const auto key = static_cast<std::size_t>(p.pair.key);
+        buckets_[key].push_back(p);
+        lowest_ = std::min(lowest_, key);
+        highest_ = std::max(highest_, key);
+    }
+
+    // Calls take(pending) for each pair, in order; take may push pairs of the same key
+    // or more.
+    template <class Take>
+    void Drain(Take&& take) {
+        for (std::size_t key = lowest_; key <= highest_; ++key) {
+            std::vector<Pending>& bucket = buckets_[key];
+            if (key & 1) {
+                std::sort(bucket.begin(), bucket.end(), [](const Pending& x, const Pending& y) {
+                    return x.pair.newLine != y.pair.newLine ? x.pair.newLine < y.pair.newLine
+                                                            : x.pair.oldLine < y.pair.oldLine;
+                });
+                for (const Pending& p : bucket) take(p);
+                bucket.clear();
+            } else {
+                while (!bucket.empty()) {
+                    const Pending p = bucket.back();
+                    bucket.pop_back();
+                    take(p);
+                }
+            }
+        }
+        lowest_ = kNoKey;
+        highest_ = 0;
+    }
+
+private:
+    static constexpr std::size_t kNoKey = ~std::size_t{0};  // as lowest: nothing pushed
+    std::vector<std::vector<Pending>> buckets_;
+    std::size_t lowest_ = kNoKey, highest_ = 0;
 };
 
 }  // namespace
@@ -630,10 +754,17 @@ RefreshRefusal Refresh(const std::vector<View<U>>& doubled, const std::vector<Vi
     std::vector<std::size_t> oldSizes;    // of the block's old lines, 0 for those that cannot match
     std::vector<Candidate> pairs;         // each new line's pairs together, in order
     std::vector<std::uint32_t> pairsEnd;  // where a new line's pairs end, by its place in the block
-    std::vector<Pending> heap;
-    const auto push = [&](const Pending& p) {
-        heap.push_back(p);
-        std::push_heap(heap.begin(), heap.end(), std::greater<>());
+    PairQueue queue;
+    constexpr std::size_t kNoLine = ~std::size_t{0};
+    UnitCounts newCounts;
+    std::vector<UnitCounts> oldCounts(2 * kWindow + 1);
+    std::vector<std::size_t> cachedFor(oldCounts.size());  // the old line whose counts are there
+    // The pair with its distance, or, beyond the limit, as it was.
+    const auto Computed = [&](const Candidate& c) {
+        const View<U> text = was(c.oldLine), line = original[c.newLine];
+        const std::size_t limit = LimitFor(text.size(), line.size());
+        const std::size_t d = distance(text, line, limit);
+        return d <= limit ? Candidate{Candidate::Key(d, c.key >> 1 & 15, true), c.newLine, c.oldLine} : c;
     };
     const auto matchBlock = [&](std::size_t a0, std::size_t a1, std::size_t b0, std::size_t b1) {
         oldSizes.assign(a1 - a0, 0);
@@ -642,8 +773,8 @@ RefreshRefusal Refresh(const std::vector<View<U>>& doubled, const std::vector<Vi
                 oldSizes[i - a0] = was(i).size();
         pairs.clear();
         pairsEnd.assign(b1 - b0, 0);
-        heap.clear();
         const std::uint64_t oldSpan = a1 - a0, newSpan = b1 - b0;
+        std::fill(cachedFor.begin(), cachedFor.end(), kNoLine);
         for (std::size_t j = b0; j < b1; ++j) {
             const View<U> line = original[j];
             const std::size_t first = pairs.size();
@@ -651,11 +782,26 @@ RefreshRefusal Refresh(const std::vector<View<U>>& doubled, const std::vector<Vi
                 const std::size_t at = a0 + static_cast<std::size_t>((2 * (j - b0) + 1) * oldSpan / (2 * newSpan));
                 const std::size_t lo = at > a0 + kWindow ? at - kWindow : a0;
                 const std::size_t hi = std::min(a1, at + kWindow + 1);
+                bool counted = false;
                 for (std::size_t i = lo; i < hi; ++i) {
                     const std::size_t size = oldSizes[i - a0];
                     if (size == 0) continue;
-                    const std::size_t bound = std::max(size, line.size()) - std::min(size, line.size());
-                    if (bound > std::max(size, line.size()) / 3) continue;
+                    const std::size_t limit = LimitFor(size, line.size());
+                    const std::size_t lengthDifference = std::max(size, line.size()) - std::min(size, line.size());
+                    if (lengthDifference > limit) continue;
+                    if (!counted) {
+                        newCounts.Of(line);
+                        counted = true;
+                    }
+                    // The window only moves on: the old lines' counts are kept for as long
+                    // as it can hold them.
+                    UnitCounts& oldOne = oldCounts[i % oldCounts.size()];
+                    if (cachedFor[i % oldCounts.size()] != i) {
+                        oldOne.Of(was(i));
+                        cachedFor[i % oldCounts.size()] = i;
+                    }
+                    const std::size_t bound = newCounts.BoundTo(oldOne, lengthDifference);
+                    if (bound > limit) continue;
                     const Candidate c{Candidate::Key(bound, i > at ? i - at : at - i, false),
                                       static_cast<std::uint32_t>(j), static_cast<std::uint32_t>(i)};
                     // At most 2 * kWindow + 1 of them: an insertion keeps them in order.
@@ -666,29 +812,34 @@ RefreshRefusal Refresh(const std::vector<View<U>>& doubled, const std::vector<Vi
                 }
             }
             pairsEnd[j - b0] = static_cast<std::uint32_t>(pairs.size());
-            if (pairs.size() > first) heap.push_back({pairs[first], static_cast<std::uint32_t>(first)});
-        }
-        std::make_heap(heap.begin(), heap.end(), std::greater<>());
-        while (!heap.empty()) {
-            std::pop_heap(heap.begin(), heap.end(), std::greater<>());
-            const Pending p = heap.back();
-            heap.pop_back();
-            const Candidate c = p.pair;
-            if (how[c.newLine] != Match::None) continue;  // its other pairs never come up
-            if (p.next != kNone) {
-                if (p.next + 1 < pairsEnd[c.newLine - b0]) push({pairs[p.next + 1], p.next + 1});
-                if (taken[c.oldLine]) continue;
-                const View<U> text = was(c.oldLine), line = original[c.newLine];
-                const std::size_t limit = std::max(text.size(), line.size()) / 3;
-                const std::size_t d = distance(text, line, limit);
-                if (d <= limit) push({{Candidate::Key(d, c.key >> 1 & 15, true), c.newLine, c.oldLine}, kNone});
-                continue;
+            // The pairs that come before the line's best so far are computed now, while
+            // their lines are at hand; the first of the rest waits in the queue for them.
+            std::uint64_t best = ~std::uint64_t{0};
+            std::size_t k = first;
+            for (; k < pairs.size() && pairs[k].key < best; ++k) {
+                const Candidate exact = Computed(pairs[k]);
+                if (exact.key & 1) {
+                    queue.Push({exact, kNone});
+                    best = std::min(best, exact.key);
+                }
             }
-            if (taken[c.oldLine]) continue;
+            if (k < pairs.size()) queue.Push({pairs[k], static_cast<std::uint32_t>(k)});
+        }
+        queue.Drain([&](const Pending& p) {
+            const Candidate c = p.pair;
+            if (how[c.newLine] != Match::None) return;  // its other pairs never come up
+            if (p.next != kNone) {
+                if (p.next + 1 < pairsEnd[c.newLine - b0]) queue.Push({pairs[p.next + 1], p.next + 1});
+                if (taken[c.oldLine]) return;
+                const Candidate exact = Computed(c);
+                if (exact.key & 1) queue.Push({exact, kNone});
+                return;
+            }
+            if (taken[c.oldLine]) return;
             from[c.newLine] = c.oldLine;
             how[c.newLine] = Match::Like;
             taken[c.oldLine] = 1;
-        }
+        });
     };
     for (std::size_t i = 0, j = 0;;) {
         std::size_t jEnd = j;

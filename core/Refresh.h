@@ -6,7 +6,7 @@
 //
 // Written once over the code unit U (char, char16_t, char32_t). The units that matter
 // are given as the values they have in memory, so a UTF-16 BE text passes '#' as 0x2300;
-// NUL is 0 in every byte order.
+// NUL is 0 in every byte order. The two texts together may have up to 2^32 - 2 lines.
 
 #include <cstddef>
 #include <string_view>
@@ -42,8 +42,8 @@ struct RefreshRefusal {
     bool inOriginal = false;
 };
 
-// One line to write: its prefix ("" , "#", "#| ") followed by text, a view into the
-// caller's lines (the new original or the doubled file).
+// One line to write: its prefix ("", "#", "#| ") followed by text, a view into the
+// caller's lines (the new original or the doubled file), good as long as they are.
 template <class U>
 struct RefreshLine {
     enum class Prefix : unsigned char { None, Hash, Mark } prefix;
@@ -80,16 +80,18 @@ RefreshRefusal ReadDoubled(const std::vector<std::basic_string_view<U>>& doubled
 //    file order, lines it removed in one place and inserted in another (moved);
 //  - in a changed block (the lines the diff removes and inserts between two kept
 //    parts) a new line similar to an old one keeps that old line's translation and gets
-//    a review mark "#| " + old line above its copy; each translation goes at most once,
-//    the smallest distance first, then the nearest position. Only lines with copies
-//    match: a lone line has no translation;
+//    a review mark "#| " + old line above its copy. A new line is compared with the old
+//    lines of its block within 8 of its place in proportion; each translation goes at
+//    most once, the smallest distance first, then the nearest to that place, then the
+//    earlier line. Only lines with copies match: a lone line has no translation;
 //  - a mark already there stays as long as the new line differs from its text (the
 //    translation was made from that text), also on a changed match, and goes once the
 //    line is back to it. A changed match counts as changed even when it leaves no mark.
-// Similar: both lines at least 4 units long and Levenshtein distance (in units) at most
-// a third of the longer line's length. A new line of the original that begins "#| ", or
-// that gets a copy and begins "| ", is refused (inOriginal); so is a doubled file that
-// ReadDoubled refuses, which is read first. On a refusal `out` is empty.
+// Similar: both lines at least 4 units long, and a Levenshtein distance (in units) of at
+// most a third of the longer line's length and at most 64.
+// A new line that begins "#| ", or that gets a copy and begins "| ", is refused
+// (inOriginal); so is a doubled file that ReadDoubled refuses, which is read first. On a
+// refusal `out` is empty.
 template <class U>
 RefreshRefusal Refresh(const std::vector<std::basic_string_view<U>>& doubled,
                        const std::vector<std::basic_string_view<U>>& original, bool skipEmpty, bool skipHashed,
@@ -97,8 +99,8 @@ RefreshRefusal Refresh(const std::vector<std::basic_string_view<U>>& doubled,
 
 // The Levenshtein distance of a and b in units when it is at most `limit`, otherwise
 // limit + 1: the measure of "similar" above. Pairs that still differ in more than 1024
-// units each once their common start and end are set aside count as beyond any limit,
-// which bounds the cost of one comparison.
+// units each once their common start and end are set aside count as beyond any limit.
+// It costs at most about (limit / 32 + 2) word operations a unit of the longer line.
 template <class U>
 std::size_t BoundedEditDistance(std::basic_string_view<U> a, std::basic_string_view<U> b, std::size_t limit);
 

@@ -29,7 +29,16 @@ struct Skips {
 };
 const Skips kAllSkips[] = {{false, false}, {false, true}, {true, false}, {true, true}};
 
-std::string Name(Skips s) { return "skipEmpty=" + std::to_string(s.empty) + " skipHashed=" + std::to_string(s.hashed); }
+// A text and numbers after it. (GCC 12 warns, wrongly, of an overlap when a literal is
+// put before a temporary string with operator+.)
+std::string Join(std::string_view text, std::size_t number, std::string_view more = {}) {
+    std::string out(text);
+    out += std::to_string(number);
+    out += more;
+    return out;
+}
+
+std::string Name(Skips s) { return Join("skipEmpty=", s.empty) + Join(" skipHashed=", s.hashed); }
 
 // The doubling rule written plainly, as the reference in tests/Reference.h has it.
 bool WantsCopy(const std::string& line, Skips s) {
@@ -115,7 +124,8 @@ std::size_t Levenshtein(const std::string& a, const std::string& b) {
 }
 
 bool Similar(const std::string& a, const std::string& b) {
-    return a.size() >= 4 && b.size() >= 4 && Levenshtein(a, b) <= std::max(a.size(), b.size()) / 3;
+    return a.size() >= 4 && b.size() >= 4 &&
+           Levenshtein(a, b) <= std::min<std::size_t>(std::max(a.size(), b.size()) / 3, 64);
 }
 
 // ---- The distance ---------------------------------------------------------------------
@@ -197,6 +207,34 @@ TEST(RefreshDistance, WideUnitsAreComparedWhole) {
         const std::size_t truth16 =
             Levenshtein(std::u32string(a16.begin(), a16.end()), std::u32string(b16.begin(), b16.end()));
         ASSERT_EQ(vrnl::BoundedEditDistance<char16_t>(a16, b16, 400), truth16) << "round " << round;
+    }
+}
+
+// Patterns of three blocks and more take only the blocks in the band of the limit: long
+// lines, slight edits or none alike, limits around the true distance and up to 70.
+TEST(RefreshDistance, LongLinesInTheBandAgreeWithThePlainTable) {
+    std::mt19937 rng(12);
+    for (int round = 0; round < 150; ++round) {
+        std::string a(150 + rng() % 860, 'a');  // under the 1024 units compared
+        for (char& c : a) c = "abcd"[rng() % 4];
+        std::string b = a;
+        const int edits = round % 3 == 0 ? 200 : rng() % 40;
+        for (int k = 0; k < edits && !b.empty(); ++k) {
+            const std::size_t at = rng() % b.size();
+            switch (rng() % 3) {
+                case 0: b[at] = 'e'; break;
+                case 1: b.erase(at, 1); break;
+                default: b.insert(at, 1, 'f'); break;
+            }
+        }
+        // Edits near both ends keep a long part between them to compare.
+        b.front() = 'g';
+        b.back() = 'g';
+        const std::size_t truth = Levenshtein(a, b);
+        for (std::size_t limit :
+             {truth, truth + 1, truth ? truth - 1 : 0, std::size_t{64}, std::size_t(rng() % 71), std::size_t{0}})
+            ASSERT_EQ(vrnl::BoundedEditDistance<char>(a, b, limit), std::min(truth, limit + 1))
+                << "round " << round << ", lengths " << a.size() << " and " << b.size() << ", limit " << limit;
     }
 }
 
@@ -557,6 +595,21 @@ void PrintTo(const RefreshCase& c, std::ostream* os) { *os << c.name; }
 
 class RefreshCases : public ::testing::TestWithParam<RefreshCase> {};
 
+// A long line stays similar up to 64 edits, however long it is, and not one more.
+TEST(RefreshCasesLong, SixtyFourEditsAtMost) {
+    std::mt19937 rng(13);
+    std::string line(600, 'a');
+    for (char& c : line) c = static_cast<char>('a' + rng() % 26);
+    for (const std::size_t edits : {64, 65}) {
+        std::string edited = line;
+        for (std::size_t k = 0; k < edits; ++k) edited[5 + 9 * k] = '#';  // '#' is in no old line
+        ASSERT_EQ(Levenshtein(line, edited), edits);
+        const Outcome<char> r = Refreshed({"#" + line, "T"}, {edited}, k11);
+        const Lines expected = edits == 64 ? Lines{"#| " + line, "#" + edited, "T"} : Lines{"#" + edited, edited};
+        EXPECT_EQ(r.lines, expected) << edits << " edits";
+    }
+}
+
 TEST_P(RefreshCases, GiveTheExpectedLines) {
     const RefreshCase& c = GetParam();
     const Outcome<char> r = Refreshed(c.doubled, c.original, c.skips);
@@ -632,7 +685,7 @@ std::string RandomTextLine(std::mt19937& rng) {
     switch (rng() % 12) {
         case 0: return "";
         case 1: return "#";
-        case 2: return "#" + std::string(words[rng() % 8]);
+        case 2: return std::string("#") += words[rng() % 8];
         case 3: return "\0"s + words[rng() % 8];
         default: {
             std::string line = words[rng() % 8];
@@ -664,7 +717,7 @@ Lines Translated(const Lines& text, Skips s, std::mt19937& rng, bool marks) {
             out.push_back("#| " + mark);
         }
         out.push_back("#" + text[k]);
-        out.push_back("t" + std::to_string(k));
+        out.push_back(Join("t", k));
     }
     return out;
 }
@@ -839,7 +892,7 @@ TEST(RefreshRandom, AChangedBlockMatchesAsThePlainRuleDoes) {
         for (std::size_t j = 0; j < edited.size(); ++j) {
             if (got[j] != SIZE_MAX) expected.push_back("#| " + text[got[j]]);
             expected.push_back("#" + edited[j]);
-            expected.push_back(got[j] != SIZE_MAX ? "t" + std::to_string(got[j]) : edited[j]);
+            expected.push_back(got[j] != SIZE_MAX ? Join("t", got[j]) : edited[j]);
         }
         std::mt19937 marks(1);
         const Outcome<char> r = Refreshed(Translated(text, k11, marks, false), edited, k11);
@@ -850,7 +903,7 @@ TEST(RefreshRandom, AChangedBlockMatchesAsThePlainRuleDoes) {
 // ---- Large texts ------------------------------------------------------------------------------
 
 std::string UniqueLine(std::mt19937& rng, std::size_t k) {
-    std::string line = "message " + std::to_string(k) + ":";
+    std::string line = Join("message ", k, ":");
     for (int w = 1 + rng() % 6; w > 0; --w) {
         line += ' ';
         line.append(1 + rng() % 7, static_cast<char>('a' + rng() % 26));
@@ -882,7 +935,7 @@ TEST(RefreshLarge, OnePercentEditsAreFoundAndMarked) {
             edited.push_back(text[k]);
         }
         if (k % 100 == 61) {
-            edited.push_back("inserted line " + std::to_string(k));
+            edited.push_back(Join("inserted line ", k));
             ++added;
         }
     }
