@@ -54,9 +54,15 @@ private:
     static constexpr std::uint64_t kPrime = (std::uint64_t{1} << 61) - 1;
     static constexpr std::uint64_t kBaseA = 0x1c3a5e7d9b2f4681 % kPrime;
     static constexpr std::uint64_t kBaseB = 0x2d6b8f1e3c5a7094 % kPrime;
+    // h * base + u modulo the prime, in 64-bit arithmetic alone (a 32-bit processor
+    // has no wider product): the product in 32-bit halves, folded at 2^61.
     static std::uint64_t Step(std::uint64_t h, std::uint64_t base, std::uint64_t u) {
-        const unsigned __int128 x = static_cast<unsigned __int128>(h) * base + u;
-        std::uint64_t r = static_cast<std::uint64_t>(x & kPrime) + static_cast<std::uint64_t>(x >> 61);
+        const std::uint64_t h0 = h & 0xFFFFFFFF, h1 = h >> 32, b0 = base & 0xFFFFFFFF, b1 = base >> 32;
+        const std::uint64_t low = h0 * b0, middle = h0 * b1 + h1 * b0, high = h1 * b1;
+        std::uint64_t r = (high << 3) + (middle >> 29) + ((middle & ((std::uint64_t{1} << 29) - 1)) << 32) +
+                          (low >> 61) + (low & kPrime) + u;
+        r = (r & kPrime) + (r >> 61);
+        r = (r & kPrime) + (r >> 61);
         return r >= kPrime ? r - kPrime : r;
     }
     std::uint64_t a_ = 0, b_ = 0, length_ = 0;
