@@ -2,54 +2,92 @@
 
 #include <windows.h>
 
+#include <cstdint>
+#include <thread>
 #include <vector>
 
 #include "core/MarkedText.h"
 #include "platform/io/IoError.h"
 #include "platform/io/Names.h"
 #include "platform/io/TextReader.h"
+#include "platform/io/TextWriter.h"
+#include "platform/io/UniqueHandle.h"
+#include "platform/io/ByteScan.h"
 
 namespace vrnl {
 
 namespace {
 
-// A file's bytes, read whole: the refresh holds both texts to align them.
-std::string ReadWhole(const std::wstring& path, const FileControl& control) {
-    plat::UniqueFile file = plat::OpenForReading(path);
-    LARGE_INTEGER size;
-    if (!GetFileSizeEx(file.get(), &size)) plat::RaiseLastIoError(ERROR_READ_FAULT);
-    std::string bytes(static_cast<std::size_t>(size.QuadPart), '\0');
-    std::size_t got = 0;
-    constexpr std::size_t kBlock = 1 << 20;
-    while (got < bytes.size()) {
-        ThrowIfStopped(control);
-        DWORD n = 0;
-        const DWORD want = static_cast<DWORD>(std::min(kBlock, bytes.size() - got));
-        if (!ReadFile(file.get(), bytes.data() + got, want, &n, nullptr)) plat::RaiseLastIoError(ERROR_READ_FAULT);
-        if (n == 0) break;  // shorter than it was a moment ago
-        got += n;
-        if (control.progress) control.progress(got);
+// A file's bytes, whole: the refresh holds both texts to align them. Mapped into
+// memory, so that they are neither copied nor given fresh pages of their own; read into
+// memory where a mapping cannot be made (a file too large for the address space).
+class WholeFile {
+public:
+    WholeFile(const std::wstring& path, const FileControl& control) : file_(plat::OpenForReading(path)) {
+        LARGE_INTEGER size;
+        if (!GetFileSizeEx(file_.get(), &size)) plat::RaiseLastIoError(ERROR_READ_FAULT);
+        const auto bytes = static_cast<std::uint64_t>(size.QuadPart);
+        if (bytes == 0) return;
+        if (bytes <= SIZE_MAX / 2) {
+            mapping_.reset(CreateFileMappingW(file_.get(), nullptr, PAGE_READONLY, 0, 0, nullptr));
+            if (mapping_) view_ = MapViewOfFile(mapping_.get(), FILE_MAP_READ, 0, 0, 0);
+        }
+        if (view_) {
+            bytes_ = std::string_view(static_cast<const char*>(view_), static_cast<std::size_t>(bytes));
+            if (control.progress) control.progress(bytes);
+            return;
+        }
+        if (bytes > SIZE_MAX / 2) throw plat::EInOutError(ERROR_NOT_ENOUGH_MEMORY);
+        copy_.resize(static_cast<std::size_t>(bytes));
+        std::size_t got = 0;
+        constexpr std::size_t kBlock = 1 << 20;
+        while (got < copy_.size()) {
+            ThrowIfStopped(control);
+            DWORD n = 0;
+            const DWORD want = static_cast<DWORD>(std::min(kBlock, copy_.size() - got));
+            if (!ReadFile(file_.get(), copy_.data() + got, want, &n, nullptr)) plat::RaiseLastIoError(ERROR_READ_FAULT);
+            if (n == 0) break;  // shorter than it was a moment ago
+            got += n;
+            if (control.progress) control.progress(got);
+        }
+        copy_.resize(got);
+        bytes_ = copy_;
     }
-    bytes.resize(got);
-    return bytes;
-}
+    ~WholeFile() {
+        if (view_) UnmapViewOfFile(view_);
+    }
+    WholeFile(const WholeFile&) = delete;
+    WholeFile& operator=(const WholeFile&) = delete;
+    std::string_view Bytes() const { return bytes_; }
+
+private:
+    plat::UniqueFile file_;  // open while mapped: no other program writes it meanwhile
+    plat::UniqueKernelHandle mapping_;
+    const void* view_ = nullptr;
+    std::string copy_;
+    std::string_view bytes_;
+};
 
 // The lines of a text by the reading rules: a line ends at CR LF or a lone CR, a unit 26
 // ends the text, an empty text is one empty line. False when the text ends at a unit 26
 // that anything but more of them follows.
 template <plat::CodeUnit U>
 bool SplitLines(std::string_view bytes, plat::ByteOrder order, std::vector<std::basic_string_view<U>>& lines) {
-    const U* begin = reinterpret_cast<const U*>(bytes.data());
-    const U* end = begin + bytes.size() / sizeof(U);
+    // Searched, not written: the units are the caller's, read-only.
+    U* begin = const_cast<U*>(reinterpret_cast<const U*>(bytes.data()));
+    U* end = begin + bytes.size() / sizeof(U);
     const U cr = plat::UnitIn<U>(order, 13), lf = plat::UnitIn<U>(order, 10), eot = plat::UnitIn<U>(order, 26);
-    const U* textEnd = begin;
-    while (textEnd < end && *textEnd != eot) ++textEnd;
+    U* textEnd = plat::FindUnit<U>(begin, end, eot);
+    if (!textEnd) textEnd = end;
     for (const U* p = textEnd; p < end; ++p)
         if (*p != eot) return false;
-    const U* p = begin;
+    // Lines of message files run to some tens of units.
+    lines.reserve(static_cast<std::size_t>(textEnd - begin) / 32 + 16);
+    U* p = begin;
     do {
-        const U* start = p;
-        while (p < textEnd && *p != cr) ++p;
+        U* start = p;
+        U* found = plat::FindUnit<U>(p, textEnd, cr);
+        p = found ? found : textEnd;
         lines.emplace_back(start, static_cast<std::size_t>(p - start));
         if (p < textEnd) {
             ++p;
@@ -62,14 +100,24 @@ bool SplitLines(std::string_view bytes, plat::ByteOrder order, std::vector<std::
 std::wstring KindName(const TextKind& kind) { return *kind.name ? kind.name : L"без метки"; }
 
 template <plat::CodeUnit U>
-RefreshedText Refreshed(const std::wstring& source, const std::wstring& original, const std::string& doubledBytes,
-                        const std::string& originalBytes, const TextKind& kind, const TOptions& options,
+RefreshedText Refreshed(const std::wstring& source, const std::wstring& original, std::string_view doubledBytes,
+                        std::string_view originalBytes, const TextKind& kind, const TOptions& options,
                         std::unique_ptr<ComposedText> composed, plat::TempFile::NameSource tempNames, bool compose) {
     const std::size_t mark = kind.mark.size();
     std::vector<std::basic_string_view<U>> doubled, fresh;
-    if (!SplitLines<U>(std::string_view(doubledBytes).substr(mark), kind.order, doubled))
-        RefuseFile(source, kDataAfterTheEnd);
-    if (!SplitLines<U>(std::string_view(originalBytes).substr(mark), kind.order, fresh))
+    // The two texts' lines side by side: each fills memory of its own, and on a large
+    // text that costs more than the scanning.
+    bool doubledEnds = true;
+    std::thread other;
+    const bool large = doubledBytes.size() > (1u << 20);
+    if (large) other = std::thread([&] { doubledEnds = SplitLines<U>(doubledBytes.substr(mark), kind.order, doubled); });
+    const bool freshEnds = SplitLines<U>(originalBytes.substr(mark), kind.order, fresh);
+    if (large)
+        other.join();
+    else
+        doubledEnds = SplitLines<U>(doubledBytes.substr(mark), kind.order, doubled);
+    if (!doubledEnds) RefuseFile(source, kDataAfterTheEnd);
+    if (!freshEnds)
         RefuseFile(source,
                    L"в новом оригинале " + plat::ExtractFileName(original) +
                        L" текст кончается символом конца текста (Ctrl+Z, код 26), а за ним идут другие данные.");
@@ -111,23 +159,25 @@ RefreshedText Refreshed(const std::wstring& source, const std::wstring& original
         result.composed = std::move(composed);
         return result;
     }
-    // The result as bytes, in the file's units, after its mark.
-    std::basic_string<U> text;
+    // Written as it is made, in the file's units after its mark: no second copy of the
+    // text is held.
+    // A large result is written on a thread of its own while the rest is composed.
+    composed->tmp.emplace(std::move(tempNames), plat::kTextBufferSize,
+                          large ? plat::WriteMode::Background : plat::WriteMode::Direct);
+    plat::TextWriter& writer = composed->tmp->Writer();
+    writer.Write(kind.mark);
     const U hash = units.hash, bar = units.bar, space = units.space;
+    const U markUnits[3] = {hash, bar, space};
     const U lineEnd[2] = {plat::UnitIn<U>(kind.order, 13), plat::UnitIn<U>(kind.order, 10)};
+    const auto bytes = [](const U* units, std::size_t n) {
+        return std::string_view(reinterpret_cast<const char*>(units), n * sizeof(U));
+    };
     for (const RefreshLine<U>& l : out) {
-        if (l.prefix != RefreshLine<U>::Prefix::None) text += hash;
-        if (l.prefix == RefreshLine<U>::Prefix::Mark) {
-            text += bar;
-            text += space;
-        }
-        text += l.text;
-        text.append(lineEnd, 2);
+        if (l.prefix == RefreshLine<U>::Prefix::Hash) writer.Write(bytes(&hash, 1));
+        if (l.prefix == RefreshLine<U>::Prefix::Mark) writer.Write(bytes(markUnits, 3));
+        writer.Write(bytes(l.text.data(), l.text.size()));
+        writer.Write(bytes(lineEnd, 2));
     }
-    const std::string_view bytes(reinterpret_cast<const char*>(text.data()), text.size() * sizeof(U));
-    composed->tmp.emplace(std::move(tempNames));
-    composed->tmp->Writer().Write(kind.mark);
-    composed->tmp->Writer().Write(bytes);
     composed->tmp->Finish();
     result.composed = std::move(composed);
     return result;
@@ -146,10 +196,11 @@ RefreshedText ComposeRefreshed(const std::wstring& source, const std::wstring& o
                                const FileControl& control, bool compose) {
     ThrowIfStopped(control);
     if (!rewritesSource && !IsValidExtension(options.OutExt.str())) throw plat::EInOutError(ERROR_INVALID_NAME);
-    const std::string doubledBytes = ReadWhole(source, control);
-    const std::string originalBytes = ReadWhole(original, FileControl{control.stop, {}});
-    const TextKind& kind = KindOf(std::string_view(doubledBytes).substr(0, 4));
-    const TextKind& originalKind = KindOf(std::string_view(originalBytes).substr(0, 4));
+    const WholeFile doubledFile(source, control);
+    const WholeFile originalFile(original, FileControl{control.stop, {}});
+    const std::string_view doubledBytes = doubledFile.Bytes(), originalBytes = originalFile.Bytes();
+    const TextKind& kind = KindOf(doubledBytes.substr(0, 4));
+    const TextKind& originalKind = KindOf(originalBytes.substr(0, 4));
     if (&kind != &originalKind)
         RefuseFile(source, L"у него и у нового оригинала " + plat::ExtractFileName(original) +
                                L" разные метки кодировки (" + KindName(kind) + L" и " + KindName(originalKind) + L").");

@@ -49,7 +49,14 @@ struct FindHandleTraits {
     static bool Close(HANDLE h) { return FindClose(h) != 0; }
 };
 
+// Most other kernel objects (a file mapping, an event) report failure as null.
+struct KernelHandleTraits {
+    static HANDLE Invalid() { return nullptr; }
+    static bool Close(HANDLE h) { return CloseHandle(h) != 0; }
+};
+
 using UniqueFile = UniqueHandle<HANDLE, FileHandleTraits>;
+using UniqueKernelHandle = UniqueHandle<HANDLE, KernelHandleTraits>;
 using UniqueFind = UniqueHandle<HANDLE, FindHandleTraits>;
 
 }  // namespace plat
