@@ -510,18 +510,26 @@ void WriteSmallFiles(const std::vector<std::wstring>& names) {
 // vrnlc beside the window's run of the same work, in turns: the 256 MiB file in place,
 // the batches of 500 and 10,000 small files, standard input to standard output beside
 // its floor, and the 1 GiB line through standard input.
+constexpr int kRoundsOfStart = 5;
+
 int Console(const std::wstring& dir, const std::wstring& vrnlc) {
     SetCurrentDirectoryW(dir.c_str());
     vrnl::SetDefaultOptions();
     vrnl::Options.ToSource = 1;
-    Generate(L"input.txt", 256ull << 20, 1);
-    const std::wstring here = plat::GetCurrentDir() + L"\\";
     constexpr int kRounds = 5;
+    // The throughput's input, as the script's peers read it afterwards: this mode's own.
+    Generate(L"coninput.txt", 256ull << 20, 1);
+    const std::wstring here = plat::GetCurrentDir() + L"\\";
+    // What starting and ending a process of it costs here, beside the work.
+    double start = 1e9;
+    for (int round = 0; round < kRoundsOfStart; ++round) start = std::min(start, RunProcess(vrnlc, L"--version", {}, here + L"version.txt").seconds);
+    DeleteFileW(L"version.txt");
+    Report("con_start_s", start);
     double window = 1e9, console = 1e9;
     for (int round = 0; round < kRounds; ++round) {
-        FreshCopy(L"input.txt");
+        FreshCopy(L"coninput.txt");
         window = std::min(window, RunOne(L"inplace.txt"));
-        FreshCopy(L"input.txt");
+        FreshCopy(L"coninput.txt");
         const ProcessRun run = RunProcess(vrnlc, L"-q inplace.txt");
         if (run.exitCode == 0) console = std::min(console, run.seconds);
         EmptyTrash();
@@ -534,13 +542,13 @@ int Console(const std::wstring& dir, const std::wstring& vrnlc) {
     double floor = 1e9, piped = 1e9;
     std::uint64_t outBytes = 0;
     for (int round = 0; round < kRounds; ++round) {
-        const ProcessRun run = RunProcess(vrnlc, L"-", here + L"input.txt", here + L"stdout.txt");
+        const ProcessRun run = RunProcess(vrnlc, L"-", here + L"coninput.txt", here + L"stdout.txt");
         if (run.exitCode == 0) piped = std::min(piped, run.seconds);
         outBytes = plat::FileSizeOf(L"stdout.txt");
         Settle({L"stdout.txt"});
         DeleteFileW(L"stdout.txt");
         const ProcessRun base = RunProcess(plat::ExecutablePath(), L"stdfloor " + std::to_wstring(outBytes),
-                                           here + L"input.txt", here + L"floor.out");
+                                           here + L"coninput.txt", here + L"floor.out");
         floor = std::min(floor, base.seconds);
         Settle({L"floor.out"});
         DeleteFileW(L"floor.out");
@@ -548,7 +556,7 @@ int Console(const std::wstring& dir, const std::wstring& vrnlc) {
     Report("con_stdin_floor_s", floor);
     Report("con_vrnlc_stdin_s", piped);
     Report("con_stdin_out_mb", static_cast<double>(outBytes) / 1e6);
-    DeleteFileW(L"input.txt");
+    DeleteFileW(L"coninput.txt");
 
     // The batches, each on files made anew before each of the two runs.
     for (const int count : {500, 10000}) {
