@@ -18,7 +18,7 @@ std::wstring KeptFolderName(const SYSTEMTIME& t) {
 }
 
 std::wstring KeptMessage(const std::wstring& folder) {
-    return L"Прежние тексты изменённых файлов сохранены в папке\n" + folder +
+    return L"Прежние тексты изменённых файлов сохранены в папке\n" + plat::Plain(folder) +
            L"\nВ Корзину её поместить не удалось (на этом диске Корзины может не быть).";
 }
 

@@ -536,6 +536,50 @@ TEST_F(ConsoleProgram, StandardStreamsThatAreFiles) {
     EXPECT_LT(after.size(), 1000u);
 }
 
+// Names past 260 characters, which the program's manifest says it takes: a file named by
+// its full path, and a folder, deep below the data folder; the old texts kept there too.
+// And --no-keep: nothing kept, nothing recycled.
+TEST_F(ConsoleProgram, LongPathsAndKeepingNothing) {
+    std::wstring deep = data.substr(0, data.size() - 1);
+    while (deep.size() < 300) {
+        deep += L"\\" + std::wstring(40, L'д');
+        ASSERT_TRUE(CreateDirectoryW((L"\\\\?\\" + deep).c_str(), nullptr)) << GetLastError();
+    }
+    const std::wstring file = deep + L"\\long.txt";
+    test::WriteBytes(L"\\\\?\\" + file, kText);
+    test::WriteBytes(L"\\\\?\\" + deep + L"\\other.msg", kText);
+    test::ConsoleStart how;
+    how.dir = data;
+    test::ConsoleResult run = test::RunConsoleProgram(exe, {file}, how);
+    EXPECT_EQ(run.exitCode, 0u) << test::Printable(run.err);
+    EXPECT_EQ(test::ReadBytes(L"\\\\?\\" + file), kDoubled);
+    run = test::RunConsoleProgram(exe, {L"\\\\?\\" + deep}, how);
+    EXPECT_EQ(run.exitCode, 0u) << test::Printable(run.err);
+    EXPECT_TRUE(Holds("standard error", run.err,
+                      Containing({L"Файл " + file + L" уже продублирован и оставлен как есть",
+                                  L"Обработано файлов: 2 из 2, из них уже продублированных и оставленных как есть: 1."})))
+        << "a long name is shown as a person reads it";
+    EXPECT_EQ(test::ReadBytes(L"\\\\?\\" + deep + L"\\other.msg"), kDoubled);
+    // The old texts of the two runs: in the Recycle Bin, or, where a name that long cannot
+    // go there, in the runs' folders beside the files (and then named).
+    const auto kept = [&] {
+        std::size_t folders = 0;
+        WIN32_FIND_DATAW fd;
+        HANDLE h = FindFirstFileW((L"\\\\?\\" + deep + L"\\Varnel*").c_str(), &fd);
+        if (h != INVALID_HANDLE_VALUE) {
+            do ++folders;
+            while (FindNextFileW(h, &fd));
+            FindClose(h);
+        }
+        return folders + test::TrashedFrom(data.substr(0, data.size() - 1)).size();
+    };
+    EXPECT_EQ(kept(), 2u);
+    run = test::RunConsoleProgram(exe, {L"--no-keep", L"--force", file}, how);
+    EXPECT_EQ(run.exitCode, 0u);
+    EXPECT_EQ(test::ReadBytes(L"\\\\?\\" + file), "#a\r\n#a\r\na\r\n\r\n#b\r\n");
+    EXPECT_EQ(kept(), 2u) << "--no-keep kept something";
+}
+
 // What Windows shows in the file's properties, and what the system reads of its manifest.
 TEST(ConsoleProgramFile, SaysWhatItIsAndWhatItIsMadeFor) {
     const std::wstring exe = test::ProgramFromEnvironment(L"VRNLC_EXE");

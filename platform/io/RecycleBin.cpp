@@ -24,7 +24,12 @@ bool HasRecycleBin(const std::wstring& path) {
     return SUCCEEDED(SHQueryRecycleBinW(VolumeOf(path).c_str(), &info));
 }
 
-bool SendToRecycleBin(const std::wstring& path, HWND owner) {
+bool SendToRecycleBin(const std::wstring& full, HWND owner) {
+    // The shell's operations take no "\\?\" names, and a name of MAX_PATH or more they
+    // cannot recycle: they would warn that it is to be destroyed instead, in a box that
+    // a console program's user never sees. Such a folder stays where it is.
+    const std::wstring path = Plain(full);
+    if (path.size() >= MAX_PATH) return false;
     // Where there is none, the same call destroys: it is not made.
     if (!HasRecycleBin(path)) return false;
     std::wstring from = path;

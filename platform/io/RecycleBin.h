@@ -16,7 +16,8 @@ bool HasRecycleBin(const std::wstring& path);
 // but the system's warning where something would be destroyed instead of recycled,
 // owned by `owner`. True when it went there; false when it is still where it was (no
 // Recycle Bin on that drive, the operation failed, or the warning was answered No).
-// Never destroys `path` where the drive has no Recycle Bin.
+// Never destroys `path` where the drive has no Recycle Bin. A path of MAX_PATH or more
+// characters (as a person reads it, without "\\?\") stays where it is.
 bool SendToRecycleBin(const std::wstring& path, HWND owner);
 
 }  // namespace plat
