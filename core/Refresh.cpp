@@ -168,58 +168,68 @@ std::uint64_t HashOf(View<U> s) {
     return h ^ (h >> 32);
 }
 
-// Open addressing: a slot holds the upper half of the line's hash, which also places
-// it, and id + 1; each id knows where its first line is (`where`, which TextOf reads).
-// The table doubles when half full, so two sizes of the larger text are enough where
-// the two texts mostly share their lines.
+// Open addressing: a slot is two words, the upper half of the line's hash, which also
+// places it, and id + 1; each id knows where its first line is (`where`, which TextOf
+// reads). The table doubles when half full, so two sizes of the larger text are enough
+// where the two texts mostly share their lines. Its vectors are the workspace's: at most
+// half full, the table has room for four words an id, which the alignment takes over.
 template <class U, class TextOf>
 class LineIds {
 public:
-    LineIds(std::size_t lines, TextOf textOf) : textOf_(textOf) {
+    // For texts of `lines` lines at most, with `ids` ids at most.
+    LineIds(std::size_t lines, std::size_t ids, TextOf textOf, std::vector<std::uint32_t>& slots,
+            std::vector<std::uint32_t>& where)
+        : textOf_(textOf), slots_(slots), where_(where) {
         std::size_t size = 16;
         while (size < 2 * lines) size *= 2;
-        slots_.assign(size, 0);
-        where_.reserve(lines);
+        slots_.assign(2 * size, 0);
+        mask_ = size - 1;
+        where_.clear();
+        where_.reserve(ids);
     }
     static std::uint32_t TagOf(View<U> text) { return static_cast<std::uint32_t>(HashOf(text) >> 32); }
 
     // Lines come in file order but their slots are anywhere: a slot asked for a few
     // lines ahead is in the cache when its line comes.
-    void Prefetch(std::uint32_t tag) const { __builtin_prefetch(&slots_[tag & (slots_.size() - 1)]); }
+    void Prefetch(std::uint32_t tag) const { __builtin_prefetch(&slots_[2 * (tag & mask_)]); }
 
     std::uint32_t Intern(View<U> text, std::uint32_t tag, std::uint32_t where) {
-        if (2 * (where_.size() + 1) > slots_.size()) Grow();
-        const std::size_t mask = slots_.size() - 1;
-        for (std::size_t k = tag & mask;; k = (k + 1) & mask) {
-            const std::uint64_t slot = slots_[k];
-            if (slot == 0) {
+        if (2 * (where_.size() + 1) > mask_ + 1) Grow();
+        for (std::size_t k = tag & mask_;; k = (k + 1) & mask_) {
+            std::uint32_t* slot = &slots_[2 * k];
+            if (slot[1] == 0) {
                 const auto id = static_cast<std::uint32_t>(where_.size());
                 where_.push_back(where);
-                slots_[k] = std::uint64_t{tag} << 32 | (id + 1);
+                slot[0] = tag;
+                slot[1] = id + 1;
                 return id;
             }
-            const auto id = static_cast<std::uint32_t>(slot) - 1;
-            if (static_cast<std::uint32_t>(slot >> 32) == tag && textOf_(where_[id]) == text) return id;
+            const std::uint32_t id = slot[1] - 1;
+            if (slot[0] == tag && textOf_(where_[id]) == text) return id;
         }
     }
     std::size_t Count() const { return where_.size(); }
 
 private:
+    // The ids' tags come again from their texts: no second table is held for them, and a
+    // workspace used again has room for the larger one already.
     void Grow() {
-        std::vector<std::uint64_t> old(2 * slots_.size(), 0);
-        old.swap(slots_);
-        const std::size_t mask = slots_.size() - 1;
-        for (const std::uint64_t slot : old) {
-            if (slot == 0) continue;
-            std::size_t k = static_cast<std::uint32_t>(slot >> 32) & mask;
-            while (slots_[k] != 0) k = (k + 1) & mask;
-            slots_[k] = slot;
+        const std::size_t size = 2 * (mask_ + 1);
+        slots_.assign(2 * size, 0);
+        mask_ = size - 1;
+        for (std::size_t id = 0; id < where_.size(); ++id) {
+            const std::uint32_t tag = TagOf(textOf_(where_[id]));
+            std::size_t k = tag & mask_;
+            while (slots_[2 * k + 1] != 0) k = (k + 1) & mask_;
+            slots_[2 * k] = tag;
+            slots_[2 * k + 1] = static_cast<std::uint32_t>(id + 1);
         }
     }
 
     TextOf textOf_;
-    std::vector<std::uint64_t> slots_;
-    std::vector<std::uint32_t> where_;
+    std::vector<std::uint32_t>& slots_;
+    std::vector<std::uint32_t>& where_;
+    std::size_t mask_ = 0;
 };
 
 // ---- The alignment --------------------------------------------------------------------
@@ -230,50 +240,72 @@ using IndexPair = std::pair<std::uint32_t, std::uint32_t>;  // old, new
 // line in its changed block.
 enum class Match : unsigned char { None, Kept, Moved, Like };
 
-// The longest chain of `pairs` (in increasing new order) whose old indices increase too.
-std::vector<IndexPair> IncreasingChain(const std::vector<IndexPair>& pairs) {
-    std::vector<std::uint32_t> ends;  // ends[k]: the pair ending the best chain of k + 1
-    std::vector<std::uint32_t> before(pairs.size());
-    for (std::uint32_t k = 0; k < pairs.size(); ++k) {
+// The alignment's scratch, the workspace's.
+struct AlignScratch {
+    std::vector<std::uint32_t> ends, before;  // of IncreasingChain
+    // The anchors of the regions being split, outermost first: a region's go after those
+    // of the regions around it and are gone once it is done.
+    std::vector<IndexPair> anchors;
+    std::vector<std::uint32_t>* byId = nullptr;  // four words an id, where the id table was
+    std::vector<std::uint32_t>* next = nullptr;  // by old line, where the ids' first lines were
+    std::vector<std::uint32_t>* kept = nullptr;  // by new line
+};
+
+// The longest chain of the pairs from `base` on (in increasing new order) whose old
+// indices increase too, in their place.
+void IncreasingChain(std::vector<IndexPair>& pairs, std::size_t base, AlignScratch& scratch) {
+    const IndexPair* const p = pairs.data() + base;
+    const auto count = static_cast<std::uint32_t>(pairs.size() - base);
+    std::vector<std::uint32_t>& ends = scratch.ends;  // ends[k]: the pair ending the best chain of k + 1
+    std::vector<std::uint32_t>& before = scratch.before;
+    ends.clear();
+    ends.reserve(count);
+    before.resize(count);
+    for (std::uint32_t k = 0; k < count; ++k) {
         // Mostly the pairs come in order already: the chain grows by one.
-        if (ends.empty() || pairs[ends.back()].first < pairs[k].first) {
+        if (ends.empty() || p[ends.back()].first < p[k].first) {
             before[k] = ends.empty() ? kNone : ends.back();
             ends.push_back(k);
             continue;
         }
-        const auto at = std::lower_bound(ends.begin(), ends.end(), pairs[k].first,
-                                         [&](std::uint32_t e, std::uint32_t old) { return pairs[e].first < old; });
+        const auto at = std::lower_bound(ends.begin(), ends.end(), p[k].first,
+                                         [&](std::uint32_t e, std::uint32_t old) { return p[e].first < old; });
         before[k] = at == ends.begin() ? kNone : *(at - 1);
         if (at == ends.end())
             ends.push_back(k);
         else
             *at = k;
     }
-    std::vector<IndexPair> chain(ends.size());
-    std::size_t c = chain.size();
-    for (std::uint32_t k = ends.empty() ? kNone : ends.back(); k != kNone; k = before[k]) chain[--c] = pairs[k];
-    return chain;
+    // The chain's pairs by place, over `ends`, whose last is the chain's; then moved down,
+    // each from a place no earlier than its own.
+    std::size_t c = ends.size();
+    for (std::uint32_t k = ends.empty() ? kNone : ends.back(); k != kNone; k = before[k]) ends[--c] = k;
+    for (c = 0; c < ends.size(); ++c) pairs[base + c] = pairs[base + ends[c]];
+    pairs.resize(base + ends.size());
 }
 
 // A shortest edit script where it is cheap, anchors where it is not: the old and new
 // id sequences give, for each new line, the old line it stays equal to.
 class Aligner {
 public:
-    Aligner(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b, std::size_t ids)
-        : a_(a),
-          b_(b),
-          countA_(ids, 0),
-          countB_(ids, 0),
-          head_(ids, kNone),
-          tail_(ids, kNone),
-          next_(a.size(), kNone),
-          kept_(b.size(), kNone) {}
-
-    // For each new line the old line it keeps (kNone: none), increasing where set.
-    std::vector<std::uint32_t> Align() {
-        Region(0, a_.size(), 0, b_.size(), 0);
-        return std::move(kept_);
+    Aligner(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b, std::size_t ids,
+            AlignScratch& scratch)
+        : a_(a), b_(b), scratch_(scratch), byId_(*scratch.byId), next_(*scratch.next), kept_(*scratch.kept) {
+        byId_.resize(4 * ids);
+        for (std::size_t id = 0; id < ids; ++id) {
+            byId_[4 * id + kCountA] = 0;
+            byId_[4 * id + kCountB] = 0;
+            byId_[4 * id + kHead] = kNone;
+            byId_[4 * id + kTail] = kNone;
+        }
+        next_.assign(a.size(), kNone);
+        kept_.assign(b.size(), kNone);
+        scratch_.anchors.clear();
     }
+
+    // For each new line the old line it keeps (kNone: none), increasing where set: in
+    // the scratch's `kept`.
+    void Align() { Region(0, a_.size(), 0, b_.size(), 0); }
 
     // What the diff inserted takes an equal line it deleted, anywhere, first come first
     // served in file order.
@@ -282,32 +314,39 @@ public:
             if (!taken[i]) Append(a_[i], i);
         for (std::size_t j = 0; j < b_.size(); ++j) {
             const std::uint32_t id = b_[j];
-            if (how[j] != Match::None || head_[id] == kNone) continue;
-            from[j] = head_[id];
+            if (how[j] != Match::None || Head(id) == kNone) continue;
+            from[j] = Head(id);
             how[j] = Match::Moved;
-            taken[head_[id]] = 1;
-            head_[id] = next_[head_[id]];
+            taken[Head(id)] = 1;
+            Head(id) = next_[Head(id)];
         }
-        for (std::size_t i = 0; i < a_.size(); ++i) head_[a_[i]] = kNone;
+        for (std::size_t i = 0; i < a_.size(); ++i) Head(a_[i]) = kNone;
     }
 
 private:
-    // Lists of old lines by id, in file order, through head_, tail_ and next_.
+    // An id's four words together: the lines that ask for one ask for the others.
+    enum : std::size_t { kCountA, kCountB, kHead, kTail };
+    std::uint32_t& CountA(std::uint32_t id) { return byId_[4 * std::size_t{id} + kCountA]; }
+    std::uint32_t& CountB(std::uint32_t id) { return byId_[4 * std::size_t{id} + kCountB]; }
+    std::uint32_t& Head(std::uint32_t id) { return byId_[4 * std::size_t{id} + kHead]; }
+    std::uint32_t& Tail(std::uint32_t id) { return byId_[4 * std::size_t{id} + kTail]; }
+
+    // Lists of old lines by id, in file order, through Head, Tail and next_.
     void Append(std::uint32_t id, std::size_t i) {
         next_[i] = kNone;
-        if (head_[id] == kNone)
-            head_[id] = static_cast<std::uint32_t>(i);
+        if (Head(id) == kNone)
+            Head(id) = static_cast<std::uint32_t>(i);
         else
-            next_[tail_[id]] = static_cast<std::uint32_t>(i);
-        tail_[id] = static_cast<std::uint32_t>(i);
+            next_[Tail(id)] = static_cast<std::uint32_t>(i);
+        Tail(id) = static_cast<std::uint32_t>(i);
     }
 
     // Cheaper than a diff that would find nothing: most changed regions share no line.
     bool ShareALine(std::size_t a0, std::size_t a1, std::size_t b0, std::size_t b1) {
-        for (std::size_t j = b0; j < b1; ++j) countB_[b_[j]] = 1;
+        for (std::size_t j = b0; j < b1; ++j) CountB(b_[j]) = 1;
         bool shared = false;
-        for (std::size_t i = a0; i < a1 && !shared; ++i) shared = countB_[a_[i]] != 0;
-        for (std::size_t j = b0; j < b1; ++j) countB_[b_[j]] = 0;
+        for (std::size_t i = a0; i < a1 && !shared; ++i) shared = CountB(a_[i]) != 0;
+        for (std::size_t j = b0; j < b1; ++j) CountB(b_[j]) = 0;
         return shared;
     }
 
@@ -323,14 +362,19 @@ private:
             return;
         }
         if (depth == kMaxDepth) return;
-        const std::vector<IndexPair> anchors = Anchors(a0, a1, b0, b1);
-        for (const auto& [i, j] : anchors) {
+        std::vector<IndexPair>& anchors = scratch_.anchors;
+        const std::size_t first = anchors.size();
+        Anchors(a0, a1, b0, b1);
+        const std::size_t last = anchors.size();
+        for (std::size_t k = first; k < last; ++k) {
+            const auto [i, j] = anchors[k];  // a copy: the deeper regions' anchors may move them
             Region(a0, i, b0, j, depth + 1);
             Keep(i, j);
             a0 = i + 1;
             b0 = j + 1;
         }
-        if (!anchors.empty()) Region(a0, a1, b0, b1, depth + 1);
+        if (last > first) Region(a0, a1, b0, b1, depth + 1);
+        anchors.resize(first);
     }
 
     void Diff(std::size_t a0, std::size_t a1, std::size_t b0, std::size_t b1) {
@@ -346,38 +390,41 @@ private:
     // As a histogram diff chooses them: the region's rarest lines among those on both
     // sides (lines once on each side where there are any), the k-th on one side with the
     // k-th on the other, then the longest chain of those that keeps both orders.
-    std::vector<IndexPair> Anchors(std::size_t a0, std::size_t a1, std::size_t b0, std::size_t b1) {
-        for (std::size_t i = a0; i < a1; ++i) ++countA_[a_[i]];
-        for (std::size_t j = b0; j < b1; ++j) ++countB_[b_[j]];
+    // Appended to the scratch's anchors.
+    void Anchors(std::size_t a0, std::size_t a1, std::size_t b0, std::size_t b1) {
+        for (std::size_t i = a0; i < a1; ++i) ++CountA(a_[i]);
+        for (std::size_t j = b0; j < b1; ++j) ++CountB(b_[j]);
         std::uint32_t rarest = kNone;
         for (std::size_t i = a0; i < a1; ++i)
-            if (const std::uint32_t id = a_[i]; countB_[id])
-                rarest = std::min(rarest, std::max(countA_[id], countB_[id]));
-        pairs_.clear();
+            if (const std::uint32_t id = a_[i]; CountB(id)) rarest = std::min(rarest, std::max(CountA(id), CountB(id)));
+        std::vector<IndexPair>& pairs = scratch_.anchors;
+        const std::size_t base = pairs.size();
         if (rarest != kNone) {
+            pairs.reserve(base + std::min(a1 - a0, b1 - b0));  // a pair a new line at most
             for (std::size_t i = a0; i < a1; ++i) {
                 const std::uint32_t id = a_[i];
-                if (countB_[id] && std::max(countA_[id], countB_[id]) == rarest) Append(id, i);
+                if (CountB(id) && std::max(CountA(id), CountB(id)) == rarest) Append(id, i);
             }
             for (std::size_t j = b0; j < b1; ++j) {
                 const std::uint32_t id = b_[j];
-                if (head_[id] == kNone) continue;
-                pairs_.push_back({head_[id], static_cast<std::uint32_t>(j)});
-                head_[id] = next_[head_[id]];
+                if (Head(id) == kNone) continue;
+                pairs.push_back({Head(id), static_cast<std::uint32_t>(j)});
+                Head(id) = next_[Head(id)];
             }
-            for (std::size_t i = a0; i < a1; ++i) head_[a_[i]] = kNone;
+            for (std::size_t i = a0; i < a1; ++i) Head(a_[i]) = kNone;
         }
-        for (std::size_t i = a0; i < a1; ++i) countA_[a_[i]] = 0;
-        for (std::size_t j = b0; j < b1; ++j) countB_[b_[j]] = 0;
-        return IncreasingChain(pairs_);
+        for (std::size_t i = a0; i < a1; ++i) CountA(a_[i]) = 0;
+        for (std::size_t j = b0; j < b1; ++j) CountB(b_[j]) = 0;
+        IncreasingChain(pairs, base, scratch_);
     }
 
     const std::vector<std::uint32_t>& a_;
     const std::vector<std::uint32_t>& b_;
+    AlignScratch& scratch_;
     // Scratch by id and by old line, left as found after each use.
-    std::vector<std::uint32_t> countA_, countB_, head_, tail_, next_;
-    std::vector<IndexPair> pairs_;
-    std::vector<std::uint32_t> kept_;
+    std::vector<std::uint32_t>& byId_;
+    std::vector<std::uint32_t>& next_;
+    std::vector<std::uint32_t>& kept_;
 };
 
 // ---- The distance ---------------------------------------------------------------------
@@ -661,10 +708,33 @@ public:
         highest_ = 0;
     }
 
+    // Empty again, as after a drain, whatever was left by a refresh cut short.
+    void Reset() {
+        for (std::size_t key = lowest_; key <= highest_; ++key) buckets_[key].clear();
+        lowest_ = kNoKey;
+        highest_ = 0;
+    }
+
+    // The bytes its buckets hold.
+    std::size_t Capacity() const {
+        std::size_t n = buckets_.capacity() * sizeof buckets_[0];
+        for (const auto& bucket : buckets_) n += bucket.capacity() * sizeof bucket[0];
+        return n;
+    }
+
 private:
     static constexpr std::size_t kNoKey = ~std::size_t{0};  // as lowest: nothing pushed
     std::vector<std::vector<Pending>> buckets_;
     std::size_t lowest_ = kNoKey, highest_ = 0;
+};
+
+// What a new line gives, as RefreshedLines reads it.
+enum class Shape : unsigned char {
+    Lone,            // no copy: the line as it stands
+    Fresh,           // a copy, and the line as its translation
+    Kept,            // a copy and an old translation
+    MarkedAsMarked,  // the old pair's mark, a copy and its translation
+    MarkedAsWas,     // a mark of the old pair's original, a copy and its translation
 };
 
 }  // namespace
@@ -695,15 +765,44 @@ std::size_t BoundedEditDistance(View<U> a, View<U> b, std::size_t limit) {
     return distance(a, b, limit);
 }
 
+struct RefreshWorkspace::State {
+    std::vector<OldUnit> old;
+    std::vector<std::uint32_t> a, b;   // the lines' ids, old units and new lines
+    std::vector<std::uint32_t> slots;  // the id table, then four words an id
+    std::vector<std::uint32_t> where;  // an id's first line, then next by old line
+    std::vector<std::uint32_t> from;   // by new line: the old unit whose translation it keeps
+    std::vector<Match> how;            // by new line
+    std::vector<unsigned char> taken;  // by old unit
+    std::vector<Shape> shape;          // by new line: the result
+    AlignScratch align;
+    // A changed block's.
+    std::vector<std::size_t> oldSizes;    // of the block's old lines, 0 for those that cannot match
+    std::vector<Candidate> pairs;         // each new line's pairs together, in order
+    std::vector<std::uint32_t> pairsEnd;  // where a new line's pairs end, by its place in the block
+    PairQueue queue;
+
+    std::size_t Capacity() const {
+        const auto bytes = [](const auto& v) { return v.capacity() * sizeof v[0]; };
+        std::size_t n = bytes(old) + bytes(a) + bytes(b) + bytes(slots) + bytes(where) + bytes(from) + bytes(how) +
+                        bytes(taken) + bytes(shape) + bytes(align.ends) + bytes(align.before) + bytes(align.anchors) +
+                        bytes(oldSizes) + bytes(pairs) + bytes(pairsEnd) + queue.Capacity();
+        return n;
+    }
+};
+
+RefreshWorkspace::RefreshWorkspace() : state_(std::make_unique<State>()) {}
+RefreshWorkspace::~RefreshWorkspace() = default;
+std::size_t RefreshWorkspace::Capacity() const { return state_->Capacity(); }
+
 template <class U>
 RefreshRefusal Refresh(const std::vector<View<U>>& doubled, const std::vector<View<U>>& original, bool skipEmpty,
-                       bool skipHashed, const RefreshUnits<U>& units, std::vector<RefreshLine<U>>& out,
+                       bool skipHashed, const RefreshUnits<U>& units, RefreshWorkspace& workspace,
                        RefreshCounts& counts) {
-    using Prefix = typename RefreshLine<U>::Prefix;
-    out.clear();
+    RefreshWorkspace::State& ws = workspace.Get();
     counts = {};
+    ws.shape.clear();
     const Rules<U> rules{skipEmpty, skipHashed, units};
-    std::vector<OldUnit> old;
+    std::vector<OldUnit>& old = ws.old;
     old.reserve(doubled.size());
     if (const RefreshRefusal refusal = ReadUnits(doubled, rules, old); refusal.problem != RefreshProblem::None)
         return refusal;
@@ -713,7 +812,10 @@ RefreshRefusal Refresh(const std::vector<View<U>>& doubled, const std::vector<Vi
 
     const std::size_t oldCount = old.size(), newCount = original.size();
     const auto was = [&](std::size_t i) { return OriginalOf(doubled, old[i]); };
-    std::vector<std::uint32_t> a(oldCount), b(newCount);
+    std::vector<std::uint32_t>& a = ws.a;
+    std::vector<std::uint32_t>& b = ws.b;
+    a.resize(oldCount);
+    b.resize(newCount);
     std::size_t idCount = 0;
     {
         // An id's first line: an old unit, or oldCount + a new line.
@@ -721,7 +823,7 @@ RefreshRefusal Refresh(const std::vector<View<U>>& doubled, const std::vector<Vi
             return where < oldCount ? was(where) : original[where - oldCount];
         };
         using Ids = LineIds<U, decltype(textOf)>;
-        Ids ids(std::max(oldCount, newCount), textOf);
+        Ids ids(std::max(oldCount, newCount), oldCount + newCount, textOf, ws.slots, ws.where);
         // The tags first, in place of the ids, so that the slots can be asked for ahead.
         for (std::size_t i = 0; i < oldCount; ++i) a[i] = Ids::TagOf(was(i));
         for (std::size_t j = 0; j < newCount; ++j) b[j] = Ids::TagOf(original[j]);
@@ -735,10 +837,16 @@ RefreshRefusal Refresh(const std::vector<View<U>>& doubled, const std::vector<Vi
         }
         idCount = ids.Count();
     }
-    Aligner aligner(a, b, idCount);
-    std::vector<std::uint32_t> from = aligner.Align();  // the old unit whose translation a new line keeps
-    std::vector<Match> how(newCount, Match::None);
-    std::vector<unsigned char> taken(oldCount, 0);
+    ws.align.byId = &ws.slots;
+    ws.align.next = &ws.where;
+    ws.align.kept = &ws.from;
+    Aligner aligner(a, b, idCount, ws.align);
+    aligner.Align();
+    std::vector<std::uint32_t>& from = ws.from;  // the old unit whose translation a new line keeps
+    std::vector<Match>& how = ws.how;
+    std::vector<unsigned char>& taken = ws.taken;
+    how.assign(newCount, Match::None);
+    taken.assign(oldCount, 0);
     for (std::size_t j = 0; j < newCount; ++j)
         if (from[j] != kNone) {
             how[j] = Match::Kept;
@@ -751,10 +859,11 @@ RefreshRefusal Refresh(const std::vector<View<U>>& doubled, const std::vector<Vi
     // computed only when its lower bound comes up, and most never do: a line once
     // matched, or an old line once taken, leaves its other pairs behind.
     Distance<U> distance;
-    std::vector<std::size_t> oldSizes;    // of the block's old lines, 0 for those that cannot match
-    std::vector<Candidate> pairs;         // each new line's pairs together, in order
-    std::vector<std::uint32_t> pairsEnd;  // where a new line's pairs end, by its place in the block
-    PairQueue queue;
+    std::vector<std::size_t>& oldSizes = ws.oldSizes;
+    std::vector<Candidate>& pairs = ws.pairs;
+    std::vector<std::uint32_t>& pairsEnd = ws.pairsEnd;
+    PairQueue& queue = ws.queue;
+    queue.Reset();
     constexpr std::size_t kNoLine = ~std::size_t{0};
     UnitCounts newCounts;
     std::vector<UnitCounts> oldCounts(2 * kWindow + 1);
@@ -852,37 +961,70 @@ RefreshRefusal Refresh(const std::vector<View<U>>& doubled, const std::vector<Vi
     }
 
     // The mark a kept translation goes with, if any: its text differs from the line.
-    const auto markOf = [&](std::size_t j) -> std::optional<View<U>> {
-        if (how[j] == Match::None) return std::nullopt;
+    const auto markOf = [&](std::size_t j) {
         const OldUnit unit = old[from[j]];
-        std::optional<View<U>> mark;
         if (unit.kind == UnitKind::MarkedPair)
-            mark = MarkOf(doubled, unit);
-        else if (how[j] == Match::Like)
-            mark = OriginalOf(doubled, unit);
-        return mark && *mark != original[j] ? mark : std::nullopt;
+            return MarkOf(doubled, unit) != original[j] ? Shape::MarkedAsMarked : Shape::Kept;
+        if (how[j] == Match::Like) return OriginalOf(doubled, unit) != original[j] ? Shape::MarkedAsWas : Shape::Kept;
+        return Shape::Kept;
     };
-    std::size_t size = 0;
-    for (std::size_t j = 0; j < newCount; ++j) size += rules.WantsCopy(original[j]) ? 2 + (markOf(j) ? 1 : 0) : 1;
-    out.reserve(size);
+    ws.shape.resize(newCount);
     for (std::size_t j = 0; j < newCount; ++j) {
-        const View<U> line = original[j];
         if (how[j] == Match::None)
             ++counts.added;
         else if (how[j] == Match::Like)
             ++counts.changed;
         else
             ++counts.unchanged;
-        if (!rules.WantsCopy(line)) {
-            out.push_back({Prefix::None, line});
-            continue;
-        }
-        if (const std::optional<View<U>> mark = markOf(j)) out.push_back({Prefix::Mark, *mark});
-        out.push_back({Prefix::Hash, line});
-        out.push_back({Prefix::None, how[j] == Match::None ? line : TranslationOf(doubled, old[from[j]])});
+        ws.shape[j] = !rules.WantsCopy(original[j]) ? Shape::Lone : how[j] == Match::None ? Shape::Fresh : markOf(j);
     }
     counts.removed = oldCount - counts.unchanged - counts.changed;
     return {};
+}
+
+template <class U>
+std::size_t RefreshedLines(const RefreshWorkspace& workspace, const std::vector<View<U>>& doubled,
+                           const std::vector<View<U>>& original, std::size_t j, RefreshLine<U> (&lines)[3]) {
+    using Prefix = typename RefreshLine<U>::Prefix;
+    const RefreshWorkspace::State& ws = workspace.Get();
+    const View<U> line = original[j];
+    const Shape shape = ws.shape[j];
+    if (shape == Shape::Lone) {
+        lines[0] = {Prefix::None, line};
+        return 1;
+    }
+    if (shape == Shape::Fresh) {
+        lines[0] = {Prefix::Hash, line};
+        lines[1] = {Prefix::None, line};
+        return 2;
+    }
+    const OldUnit unit = ws.old[ws.from[j]];
+    std::size_t n = 0;
+    if (shape == Shape::MarkedAsMarked) lines[n++] = {Prefix::Mark, MarkOf(doubled, unit)};
+    if (shape == Shape::MarkedAsWas) lines[n++] = {Prefix::Mark, OriginalOf(doubled, unit)};
+    lines[n++] = {Prefix::Hash, line};
+    lines[n++] = {Prefix::None, TranslationOf(doubled, unit)};
+    return n;
+}
+
+template <class U>
+RefreshRefusal Refresh(const std::vector<View<U>>& doubled, const std::vector<View<U>>& original, bool skipEmpty,
+                       bool skipHashed, const RefreshUnits<U>& units, std::vector<RefreshLine<U>>& out,
+                       RefreshCounts& counts) {
+    out.clear();
+    RefreshWorkspace workspace;
+    const RefreshRefusal refusal = Refresh(doubled, original, skipEmpty, skipHashed, units, workspace, counts);
+    if (refusal.problem != RefreshProblem::None) return refusal;
+    std::size_t size = 0;
+    for (const Shape shape : workspace.Get().shape)
+        size += shape == Shape::Lone ? 1 : shape == Shape::Fresh || shape == Shape::Kept ? 2 : 3;
+    out.reserve(size);
+    RefreshLine<U> lines[3];
+    for (std::size_t j = 0; j < original.size(); ++j) {
+        const std::size_t n = RefreshedLines(workspace, doubled, original, j, lines);
+        out.insert(out.end(), lines, lines + n);
+    }
+    return refusal;
 }
 
 template RefreshRefusal ReadDoubled<char>(const std::vector<View<char>>&, bool, bool, const RefreshUnits<char>&,
@@ -900,6 +1042,21 @@ template RefreshRefusal Refresh<char16_t>(const std::vector<View<char16_t>>&, co
 template RefreshRefusal Refresh<char32_t>(const std::vector<View<char32_t>>&, const std::vector<View<char32_t>>&, bool,
                                           bool, const RefreshUnits<char32_t>&, std::vector<RefreshLine<char32_t>>&,
                                           RefreshCounts&);
+
+template RefreshRefusal Refresh<char>(const std::vector<View<char>>&, const std::vector<View<char>>&, bool, bool,
+                                      const RefreshUnits<char>&, RefreshWorkspace&, RefreshCounts&);
+template std::size_t RefreshedLines<char>(const RefreshWorkspace&, const std::vector<View<char>>&,
+                                          const std::vector<View<char>>&, std::size_t, RefreshLine<char> (&)[3]);
+template RefreshRefusal Refresh<char16_t>(const std::vector<View<char16_t>>&, const std::vector<View<char16_t>>&, bool,
+                                          bool, const RefreshUnits<char16_t>&, RefreshWorkspace&, RefreshCounts&);
+template std::size_t RefreshedLines<char16_t>(const RefreshWorkspace&, const std::vector<View<char16_t>>&,
+                                              const std::vector<View<char16_t>>&, std::size_t,
+                                              RefreshLine<char16_t> (&)[3]);
+template RefreshRefusal Refresh<char32_t>(const std::vector<View<char32_t>>&, const std::vector<View<char32_t>>&, bool,
+                                          bool, const RefreshUnits<char32_t>&, RefreshWorkspace&, RefreshCounts&);
+template std::size_t RefreshedLines<char32_t>(const RefreshWorkspace&, const std::vector<View<char32_t>>&,
+                                              const std::vector<View<char32_t>>&, std::size_t,
+                                              RefreshLine<char32_t> (&)[3]);
 
 template std::size_t BoundedEditDistance<char>(View<char>, View<char>, std::size_t);
 template std::size_t BoundedEditDistance<char16_t>(View<char16_t>, View<char16_t>, std::size_t);

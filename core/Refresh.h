@@ -9,6 +9,7 @@
 // NUL is 0 in every byte order. The two texts together may have up to 2^32 - 2 lines.
 
 #include <cstddef>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -96,6 +97,43 @@ template <class U>
 RefreshRefusal Refresh(const std::vector<std::basic_string_view<U>>& doubled,
                        const std::vector<std::basic_string_view<U>>& original, bool skipEmpty, bool skipHashed,
                        const RefreshUnits<U>& units, std::vector<RefreshLine<U>>& out, RefreshCounts& counts);
+
+// The memory a refresh works in, and the result of the last refresh made in it. Each
+// refresh leaves its vectors' capacity here for the next: where a fresh page of memory
+// costs more than the work done in it (some 13 us a page on a virtual machine), a run
+// over many files, or any second refresh, then works in pages already touched. One
+// refresh at a time.
+class RefreshWorkspace {
+public:
+    RefreshWorkspace();
+    ~RefreshWorkspace();
+    RefreshWorkspace(const RefreshWorkspace&) = delete;
+    RefreshWorkspace& operator=(const RefreshWorkspace&) = delete;
+
+    // The bytes its vectors hold, used or not.
+    std::size_t Capacity() const;
+
+    struct State;  // the refresh's own
+    State& Get() { return *state_; }
+    const State& Get() const { return *state_; }
+
+private:
+    std::unique_ptr<State> state_;
+};
+
+// Refresh as above, its result left in `workspace` instead of a vector of lines: new line
+// j gives the lines RefreshedLines reads, in order. On a refusal there is no result.
+template <class U>
+RefreshRefusal Refresh(const std::vector<std::basic_string_view<U>>& doubled,
+                       const std::vector<std::basic_string_view<U>>& original, bool skipEmpty, bool skipHashed,
+                       const RefreshUnits<U>& units, RefreshWorkspace& workspace, RefreshCounts& counts);
+
+// The lines (1 to 3) that new line j gives in the last refresh made in `workspace`, into
+// `lines`; returns how many. `doubled` and `original` are the texts that refresh was given.
+template <class U>
+std::size_t RefreshedLines(const RefreshWorkspace& workspace, const std::vector<std::basic_string_view<U>>& doubled,
+                           const std::vector<std::basic_string_view<U>>& original, std::size_t j,
+                           RefreshLine<U> (&lines)[3]);
 
 // The Levenshtein distance of a and b in units when it is at most `limit`, otherwise
 // limit + 1: the measure of "similar" above. Pairs that still differ in more than 1024

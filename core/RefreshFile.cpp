@@ -3,7 +3,9 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <mutex>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "core/MarkedText.h"
@@ -68,6 +70,101 @@ private:
     std::string_view bytes_;
 };
 
+// ---- Memory kept from one refresh to the next ----------------------------------------
+
+// A fresh page of memory is dear here (on a virtual machine some 13 us a page, more than
+// the work done in it), a refresh of a large file works in megabytes of them, and the
+// system takes large blocks back as soon as they are freed. So the lines and the
+// refresh's workspace are kept for the next refresh: a run over many files, or any later
+// refresh in the process, works in pages already touched. A run composes files on
+// several threads at once, each in a scratch of its own.
+template <class U>
+struct TextLines {
+    std::vector<std::basic_string_view<U>> doubled, fresh;
+};
+
+struct Scratch {
+    RefreshWorkspace refresh;
+    std::tuple<TextLines<char>, TextLines<char16_t>, TextLines<char32_t>> lines;
+
+    template <class U>
+    TextLines<U>& Lines() {
+        return std::get<TextLines<U>>(lines);
+    }
+    // The bytes it holds, used or not.
+    std::size_t Capacity() const {
+        std::size_t n = refresh.Capacity();
+        std::apply(
+            [&](const auto&... text) {
+                ((n += text.doubled.capacity() * sizeof text.doubled[0] + text.fresh.capacity() * sizeof text.fresh[0]),
+                 ...);
+            },
+            lines);
+        return n;
+    }
+};
+
+// The scratches not in use, for the life of the process. At most kKeptBytes are kept in
+// all: past that a scratch given back is freed, so that one huge file, or many threads,
+// leave no more behind.
+class ScratchPool {
+public:
+    static constexpr std::size_t kKeptBytes = std::size_t{64} << 20;
+
+    std::unique_ptr<Scratch> Take() {
+        {
+            std::lock_guard<std::mutex> hold(mutex_);
+            if (!free_.empty()) {
+                Kept kept = std::move(free_.back());
+                free_.pop_back();
+                bytes_ -= kept.bytes;
+                return std::move(kept.scratch);
+            }
+        }
+        return std::make_unique<Scratch>();
+    }
+
+    void Give(std::unique_ptr<Scratch> scratch) noexcept {
+        // Its lines view files about to be closed: none is kept, only their room.
+        std::apply([](auto&... text) { ((text.doubled.clear(), text.fresh.clear()), ...); }, scratch->lines);
+        const std::size_t bytes = scratch->Capacity();
+        std::lock_guard<std::mutex> hold(mutex_);
+        if (bytes_ + bytes > kKeptBytes) return;  // freed on the way out, after the lock
+        try {
+            free_.push_back({std::move(scratch), bytes});
+            bytes_ += bytes;
+        } catch (const std::bad_alloc&) {
+        }
+    }
+
+private:
+    struct Kept {
+        std::unique_ptr<Scratch> scratch;
+        std::size_t bytes;
+    };
+    std::mutex mutex_;  // guards what follows
+    std::vector<Kept> free_;
+    std::size_t bytes_ = 0;
+};
+
+ScratchPool& Scratches() {
+    static ScratchPool pool;
+    return pool;
+}
+
+// A scratch of the pool's for as long as it lives.
+class ScratchLease {
+public:
+    ScratchLease() : scratch_(Scratches().Take()) {}
+    ~ScratchLease() { Scratches().Give(std::move(scratch_)); }
+    ScratchLease(const ScratchLease&) = delete;
+    ScratchLease& operator=(const ScratchLease&) = delete;
+    Scratch& operator*() const { return *scratch_; }
+
+private:
+    std::unique_ptr<Scratch> scratch_;
+};
+
 // The lines of a text by the reading rules: a line ends at CR LF or a lone CR, a unit 26
 // ends the text, an empty text is one empty line. False when the text ends at a unit 26
 // that anything but more of them follows.
@@ -77,6 +174,7 @@ bool SplitLines(std::string_view bytes, plat::ByteOrder order, std::vector<std::
     U* begin = const_cast<U*>(reinterpret_cast<const U*>(bytes.data()));
     U* end = begin + bytes.size() / sizeof(U);
     const U cr = plat::UnitIn<U>(order, 13), lf = plat::UnitIn<U>(order, 10), eot = plat::UnitIn<U>(order, 26);
+    lines.clear();
     U* textEnd = plat::FindUnit<U>(begin, end, eot);
     if (!textEnd) textEnd = end;
     for (const U* p = textEnd; p < end; ++p)
@@ -104,13 +202,16 @@ RefreshedText Refreshed(const std::wstring& source, const std::wstring& original
                         std::string_view originalBytes, const TextKind& kind, const TOptions& options,
                         std::unique_ptr<ComposedText> composed, plat::TempFile::NameSource tempNames, bool compose) {
     const std::size_t mark = kind.mark.size();
-    std::vector<std::basic_string_view<U>> doubled, fresh;
+    const ScratchLease scratch;
+    std::vector<std::basic_string_view<U>>& doubled = (*scratch).Lines<U>().doubled;
+    std::vector<std::basic_string_view<U>>& fresh = (*scratch).Lines<U>().fresh;
     // The two texts' lines side by side: each fills memory of its own, and on a large
     // text that costs more than the scanning.
     bool doubledEnds = true;
     std::thread other;
     const bool large = doubledBytes.size() > (1u << 20);
-    if (large) other = std::thread([&] { doubledEnds = SplitLines<U>(doubledBytes.substr(mark), kind.order, doubled); });
+    if (large)
+        other = std::thread([&] { doubledEnds = SplitLines<U>(doubledBytes.substr(mark), kind.order, doubled); });
     const bool freshEnds = SplitLines<U>(originalBytes.substr(mark), kind.order, fresh);
     if (large)
         other.join();
@@ -123,10 +224,10 @@ RefreshedText Refreshed(const std::wstring& source, const std::wstring& original
                        L" текст кончается символом конца текста (Ctrl+Z, код 26), а за ним идут другие данные.");
     const RefreshUnits<U> units{plat::UnitIn<U>(kind.order, '#'), plat::UnitIn<U>(kind.order, '|'),
                                 plat::UnitIn<U>(kind.order, ' ')};
-    std::vector<RefreshLine<U>> out;
+    RefreshWorkspace& workspace = (*scratch).refresh;
     RefreshedText result;
     const RefreshRefusal refusal =
-        Refresh<U>(doubled, fresh, IsOn(options.SkipEmpty), IsOn(options.SkipHashed), units, out, result.counts);
+        Refresh<U>(doubled, fresh, IsOn(options.SkipEmpty), IsOn(options.SkipHashed), units, workspace, result.counts);
     const std::wstring line = std::to_wstring(refusal.line);
     switch (refusal.problem) {
         case RefreshProblem::None: break;
@@ -139,21 +240,32 @@ RefreshedText Refreshed(const std::wstring& source, const std::wstring& original
             RefuseFile(source, L"строка " + line + L" нового оригинала " + plat::ExtractFileName(original) +
                                    L" читалась бы в нём как пометка «#|».");
     }
+    // The result read a new line at a time from the workspace: it is never held whole.
+    const auto forEachLine = [&](auto&& take) {
+        RefreshLine<U> lines[3];
+        for (std::size_t j = 0; j < fresh.size(); ++j) {
+            const std::size_t n = RefreshedLines<U>(workspace, doubled, fresh, j, lines);
+            for (std::size_t k = 0; k < n; ++k)
+                if (!take(lines[k])) return false;
+        }
+        return true;
+    };
     // In place, a result of the very lines the file has is nothing to put in place: the
     // file stays as it is, byte for byte, and nothing is kept or recycled.
     const auto sameLines = [&] {
-        if (out.size() != doubled.size()) return false;
-        for (std::size_t i = 0; i < out.size(); ++i) {
-            const RefreshLine<U>& l = out[i];
+        std::size_t i = 0;
+        const bool same = forEachLine([&](const RefreshLine<U>& l) {
+            if (i == doubled.size()) return false;
             const std::size_t prefix = l.prefix == RefreshLine<U>::Prefix::None   ? 0
                                        : l.prefix == RefreshLine<U>::Prefix::Hash ? 1
                                                                                   : 3;
-            const std::basic_string_view<U> d = doubled[i];
+            const std::basic_string_view<U> d = doubled[i++];
             if (d.size() != prefix + l.text.size() || d.substr(prefix) != l.text) return false;
             if (prefix > 0 && d[0] != units.hash) return false;
             if (prefix == 3 && (d[1] != units.bar || d[2] != units.space)) return false;
-        }
-        return true;
+            return true;
+        });
+        return same && i == doubled.size();
     };
     if (!compose || (composed->rewritesSource && sameLines())) {
         result.composed = std::move(composed);
@@ -172,12 +284,13 @@ RefreshedText Refreshed(const std::wstring& source, const std::wstring& original
     const auto bytes = [](const U* units, std::size_t n) {
         return std::string_view(reinterpret_cast<const char*>(units), n * sizeof(U));
     };
-    for (const RefreshLine<U>& l : out) {
+    forEachLine([&](const RefreshLine<U>& l) {
         if (l.prefix == RefreshLine<U>::Prefix::Hash) writer.Write(bytes(&hash, 1));
         if (l.prefix == RefreshLine<U>::Prefix::Mark) writer.Write(bytes(markUnits, 3));
         writer.Write(bytes(l.text.data(), l.text.size()));
         writer.Write(bytes(lineEnd, 2));
-    }
+        return true;
+    });
     composed->tmp->Finish();
     result.composed = std::move(composed);
     return result;

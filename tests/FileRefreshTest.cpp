@@ -4,10 +4,12 @@
 
 #include <windows.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
 #include "core/Options.h"
+#include "core/Refresh.h"
 #include "core/RunJob.h"
 #include "core/RunPlan.h"
 #include "platform/io/IoError.h"
@@ -105,6 +107,85 @@ TEST_F(FileRefreshTest, RefusalsLeaveTheFilesAsTheyWere) {
         EXPECT_EQ(test::ListFiles(Dir()), (std::vector<std::wstring>{L"new.txt", L"tr.txt"})) << c.name;
     }
     EXPECT_TRUE(test::TrashedFrom(Here()).empty());
+}
+
+// The lines of `text` (CR LF after each) as the units of U in memory.
+template <class U>
+std::vector<std::basic_string_view<U>> SplitAtCrLf(const std::basic_string<U>& text) {
+    std::vector<std::basic_string_view<U>> lines;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t end = text.find(U('\r'), at);
+        lines.emplace_back(text.data() + at, end - at);
+        at = end + 2;
+    }
+    return lines;
+}
+
+// What the refresh itself gives for the two texts, written out as a file has it.
+template <class U>
+std::basic_string<U> RefreshedText(const std::basic_string<U>& translated, const std::basic_string<U>& fresh) {
+    using Prefix = typename vrnl::RefreshLine<U>::Prefix;
+    std::vector<vrnl::RefreshLine<U>> out;
+    vrnl::RefreshCounts counts;
+    const vrnl::RefreshUnits<U> units{U('#'), U('|'), U(' ')};
+    // The default options: empty and "#"-led lines get no copy.
+    vrnl::Refresh<U>(SplitAtCrLf(translated), SplitAtCrLf(fresh), true, true, units, out, counts);
+    std::basic_string<U> text;
+    for (const auto& line : out) {
+        if (line.prefix != Prefix::None) text += U('#');
+        if (line.prefix == Prefix::Mark) text += {U('|'), U(' ')};
+        text.append(line.text);
+        text += {U('\r'), U('\n')};
+    }
+    return text;
+}
+
+// Files large and small, in one byte and two, refreshed in one run, several at once:
+// each comes out as the refresh of its own two texts, whatever the others were.
+TEST_F(FileRefreshTest, ARunOfManyFilesGivesEachItsOwnResult) {
+    std::mt19937 rng(5);
+    struct File {
+        std::wstring translated, fresh;
+        std::string expected;
+    };
+    std::vector<File> files;
+    std::vector<vrnl::RunSource> sources;
+    for (int k = 0; k < 9; ++k) {
+        std::string translated, fresh;
+        const std::size_t lines = k % 3 == 0 ? 20000 : 1 + rng() % 40;
+        for (std::size_t i = 0; i < lines; ++i) {
+            // Repeated lines among them, so that some move.
+            std::string line = "line ";
+            line += std::to_string(rng() % (lines / 2 + 1));
+            line += " of ";
+            line += std::to_string(k);
+            translated += "#" + line + "\r\ntranslation ";
+            translated += std::to_string(i) + "\r\n";
+            const unsigned draw = rng() % 20;
+            if (draw == 0) continue;
+            fresh += (draw == 1 ? line + "x" : line) + "\r\n";
+            if (draw == 2) fresh += "new\r\n";
+        }
+        const std::wstring n = std::to_wstring(k);
+        File file{L"tr" + n + L".txt", L"new" + n + L".txt", {}};
+        if (k % 2) {
+            const std::u16string t16(translated.begin(), translated.end()), f16(fresh.begin(), fresh.end());
+            test::WriteBytes(file.translated, Utf16(t16));
+            test::WriteBytes(file.fresh, Utf16(f16));
+            file.expected = Utf16(RefreshedText(t16, f16));
+        } else {
+            test::WriteBytes(file.translated, translated);
+            test::WriteBytes(file.fresh, fresh);
+            file.expected = RefreshedText(translated, fresh);
+        }
+        sources.emplace_back(k, file.translated, file.translated, file.fresh);
+        files.push_back(file);
+    }
+    vrnl::RunJob job(vrnl::PlanRun(sources, vrnl::Options, true, vrnl::RunKind::Refresh));
+    job.Wait();
+    job.PutAwayKept(nullptr);
+    ASSERT_FALSE(job.Error());
+    for (const File& file : files) EXPECT_EQ(test::ReadBytes(file.translated), file.expected);
 }
 
 }  // namespace

@@ -1025,4 +1025,70 @@ TEST(RefreshLarge, RepeatedAndReversedLines) {
     }
 }
 
+// ---- A workspace used again -------------------------------------------------------------------
+
+// The result read from a workspace as the caller writes it.
+template <class U>
+Outcome<U> RunInWorkspace(vrnl::RefreshWorkspace& workspace, const std::vector<Text<U>>& doubled,
+                          const std::vector<Text<U>>& original, Skips s, const vrnl::RefreshUnits<U>& units) {
+    using Prefix = typename vrnl::RefreshLine<U>::Prefix;
+    const std::vector<View<U>> doubledViews = Views(doubled), originalViews = Views(original);
+    Outcome<U> r;
+    r.refusal = vrnl::Refresh(doubledViews, originalViews, s.empty, s.hashed, units, workspace, r.counts);
+    if (r.refusal.problem != vrnl::RefreshProblem::None) return r;
+    vrnl::RefreshLine<U> lines[3];
+    for (std::size_t j = 0; j < original.size(); ++j) {
+        const std::size_t n = vrnl::RefreshedLines(workspace, doubledViews, originalViews, j, lines);
+        for (std::size_t k = 0; k < n; ++k) {
+            Text<U> text;
+            if (lines[k].prefix != Prefix::None) text += units.hash;
+            if (lines[k].prefix == Prefix::Mark) text = text + units.bar + units.space;
+            r.lines.push_back(text + Text<U>(lines[k].text));
+        }
+    }
+    return r;
+}
+
+// One workspace through refreshes large and small, refused ones and ones in wider units
+// among them: each gives what it gives in a workspace of its own, so nothing one leaves
+// behind reaches the next.
+TEST(RefreshWorkspace, UsedAgainGivesWhatAFreshOneGives) {
+    std::mt19937 rng(12);
+    vrnl::RefreshWorkspace workspace;
+    const vrnl::RefreshUnits<char16_t> units16{u'#', u'|', u' '};
+    for (int round = 0; round < 60; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const Skips s = kAllSkips[rng() % 4];
+        Lines text;
+        if (round % 5 == 0) {
+            // Beyond the diff's budget, with repeated lines: anchors, moves and blocks.
+            for (std::size_t k = 0, n = 500 + rng() % 1500; k < n; ++k)
+                text.push_back(rng() % 8 == 0 ? RandomTextLine(rng) : UniqueLine(rng, k));
+        } else {
+            text = RandomText(rng, 30);
+        }
+        const Lines doubled = Translated(text, s, rng, true);
+        Lines edited = text;
+        for (int pass = 0; pass < (round % 5 == 0 ? 20 : 1); ++pass) edited = Edited(edited, rng);
+        if (round % 7 == 3) edited.insert(edited.begin() + rng() % (edited.size() + 1), "#| refused");
+        if (round % 3 == 1) {
+            const Outcome<char16_t> fresh =
+                RunIn(Widen<char16_t>(doubled, false), Widen<char16_t>(edited, false), s, units16);
+            const Outcome<char16_t> again =
+                RunInWorkspace(workspace, Widen<char16_t>(doubled, false), Widen<char16_t>(edited, false), s, units16);
+            ASSERT_EQ(again.refusal.problem, fresh.refusal.problem);
+            ASSERT_EQ(again.refusal.line, fresh.refusal.line);
+            ASSERT_TRUE(again.lines == fresh.lines);
+            ASSERT_EQ(Figures(again.counts), Figures(fresh.counts));
+        } else {
+            const Outcome<char> fresh = Refreshed(doubled, edited, s);
+            const Outcome<char> again = RunInWorkspace(workspace, doubled, edited, s, kUnits);
+            ASSERT_EQ(again.refusal.problem, fresh.refusal.problem);
+            ASSERT_EQ(again.refusal.line, fresh.refusal.line);
+            ASSERT_EQ(again.lines, fresh.lines);
+            ASSERT_EQ(Figures(again.counts), Figures(fresh.counts));
+        }
+    }
+}
+
 }  // namespace
