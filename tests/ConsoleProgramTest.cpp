@@ -492,12 +492,14 @@ TEST_F(ConsoleProgram, WithoutARecycleBinTheFolderOfTheOldTextsIsNamed) {
 // them: the result goes after what the output file held; a text that would be refused
 // leaves that file exactly as it was, though the result was being written as it came.
 TEST_F(ConsoleProgram, StandardStreamsThatAreFiles) {
-    const auto run = [&](const std::string& input) {
-        test::WriteBytes(data + L"in.txt", input);
+    // Each run its own files: the child's copies of the handles may outlive, by a moment,
+    // the end that the wait saw, and a file opened again too soon would be in use.
+    const auto run = [&](const std::wstring& to, const std::string& input) {
+        test::WriteBytes(data + to + L".in", input);
         SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-        HANDLE in = CreateFileW((data + L"in.txt").c_str(), GENERIC_READ, FILE_SHARE_READ, &inherit, OPEN_EXISTING, 0,
+        HANDLE in = CreateFileW((data + to + L".in").c_str(), GENERIC_READ, FILE_SHARE_READ, &inherit, OPEN_EXISTING, 0,
                                 nullptr);
-        HANDLE out = CreateFileW((data + L"out.txt").c_str(), FILE_APPEND_DATA | GENERIC_READ,
+        HANDLE out = CreateFileW((data + to).c_str(), FILE_APPEND_DATA | GENERIC_READ,
                                  FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_ALWAYS, 0, nullptr);
         LARGE_INTEGER end{};
         SetFilePointerEx(out, end, nullptr, FILE_END);
@@ -521,16 +523,16 @@ TEST_F(ConsoleProgram, StandardStreamsThatAreFiles) {
         return code;
     };
     test::WriteBytes(data + L"out.txt", "before\r\n");
-    EXPECT_EQ(run(kText), 0u);
+    EXPECT_EQ(run(L"out.txt", kText), 0u);
     EXPECT_EQ(test::ReadBytes(data + L"out.txt"), "before\r\n" + kDoubled);
     // A long text that is refused only at its end: the beginning of its result had been
     // written, and is taken back. The refusal goes to standard error, which is the file
     // here too, after the text was taken back.
     std::string big;
     while (big.size() < (8u << 20)) big += "a line of a long text\r\n";
-    test::WriteBytes(data + L"out.txt", "before\r\n");
-    EXPECT_EQ(run(big + "\x1Alost"), 1u);
-    const std::string after = test::ReadBytes(data + L"out.txt");
+    test::WriteBytes(data + L"refused.txt", "before\r\n");
+    EXPECT_EQ(run(L"refused.txt", big + "\x1Alost"), 1u);
+    const std::string after = test::ReadBytes(data + L"refused.txt");
     EXPECT_TRUE(after.starts_with("before\r\nФайл «стандартный ввод» не изменён"))
         << test::Printable(after.substr(0, 200));
     EXPECT_LT(after.size(), 1000u);

@@ -36,7 +36,8 @@ void FolderTest::TearDown() {
 
 void WriteBytes(const std::wstring& name, const std::string& bytes) {
     HANDLE h = CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) throw std::runtime_error("cannot create " + Narrow(name));
+    if (h == INVALID_HANDLE_VALUE)
+        throw std::runtime_error("cannot create " + Narrow(name) + " (error " + std::to_string(GetLastError()) + ")");
     DWORD put = 0;
     BOOL ok = WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &put, nullptr);
     CloseHandle(h);
