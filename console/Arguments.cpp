@@ -41,7 +41,7 @@ constexpr OptionEntry kOptions[] = {
     {0, L"settings", Opt::Settings, false, false},    {L'r', L"recursive", Opt::Recursive, false, true},
     {L'm', L"mask", Opt::Mask, true, true},           {0, L"refresh", Opt::Refresh, true, true},
     {L'n', L"dry-run", Opt::DryRun, false, true},     {0, L"no-keep", Opt::NoKeep, false, true},
-    {0, L"force", Opt::Force, false, true},           {L'q', L"quiet", Opt::Quiet, false, false},
+    {0, L"force", Opt::Force, false, false},          {L'q', L"quiet", Opt::Quiet, false, false},
     {L'v', L"verbose", Opt::Verbose, false, false},   {L'h', L"help", Opt::Help, false, false},
     {0, L"version", Opt::Version, false, false},
 };

@@ -13,12 +13,12 @@
 #include "core/RefreshFile.h"
 #include "core/RunJob.h"
 #include "core/RunPlan.h"
-#include "core/Survey.h"
 #include "core/TempNames.h"
 #include "platform/io/Console.h"
 #include "platform/io/FileUtil.h"
 #include "platform/io/IoError.h"
 #include "platform/io/Names.h"
+#include "platform/io/Plural.h"
 #include "settings/Settings.h"
 
 namespace vrnl::console {
@@ -60,8 +60,14 @@ private:
     // The sources of the run, each with its new original where this is a refresh; the
     // files that have none are told and left out.
     std::vector<RunSource> Sources(const Targets& targets) const;
-    int DryRun(const std::vector<RunSource>& sources) const;
+    // Names the files that would read as one line or are no text; whether there were any.
+    bool RefuseWhatIsNoText(const RunPlan& plan) const;
     int Run(RunPlan plan, std::size_t leftOut);
+    // What became of each file, as the run ends: a dry run's line for every file (standard
+    // output), a run's for those left as they were (and, with -v, for every file).
+    void TellFiles(const RunJob& job) const;
+    std::wstring DryRunLine(const RunPlan& plan, const RunFile& file, const RunJob::FileResult& result) const;
+    void Summary(const RunJob& job, const RefreshCounts& counts, std::size_t leftOut) const;
 
     const ConsoleArgs& args_;
     const TOptions options_;
@@ -72,8 +78,13 @@ private:
 int Session::Stdin() {
     const plat::StopOnCtrlC ctrlC(stop_);
     try {
-        DoubleStream(OwnHandle(plat::StdStream::Input), OwnHandle(plat::StdStream::Output), options_,
-                     TempNamesIn(TempFolder()), FileControl{StopSignal(&stop_), {}}, L"«стандартный ввод»");
+        const StreamOutcome outcome =
+            DoubleStream(OwnHandle(plat::StdStream::Input), OwnHandle(plat::StdStream::Output), options_,
+                         TempNamesIn(TempFolder()), FileControl{StopSignal(&stop_), {}}, L"«стандартный ввод»",
+                         args_.force);
+        if (outcome == StreamOutcome::AsItCame && Verbose())
+            Say(L"Стандартный ввод уже продублирован: он передан в стандартный вывод как есть (--force дублирует "
+                L"его снова).");
     } catch (const ERunCancelled&) {
         Say(L"Остановлено (Ctrl+C): в стандартный вывод не записано ничего.");
         return kExitFailed;
@@ -111,7 +122,7 @@ int Session::Files(const Targets& targets) {
         Say(RefusalText(L"нечего делать: ни для одного файла нет нового оригинала"));
         return kExitRefused;
     }
-    if (args_.dryRun) return DryRun(sources);
+    // A dry run is this very run, planned and refused the same way.
     const RunKind kind = args_.mode == Mode::Refresh ? RunKind::Refresh : RunKind::Double;
     RunPlan plan;
     try {
@@ -121,65 +132,29 @@ int Session::Files(const Targets& targets) {
         Failed(e);
         return kExitRefused;
     }
-    plan.skipDoubled = kind == RunKind::Double && !args_.force;
+    plan.dryRun = args_.dryRun;
+    if (kind == RunKind::Double) {
+        if (!args_.force && RefuseWhatIsNoText(plan)) return kExitFailed;
+        LeaveAsFound(plan, args_.force);
+    }
     return Run(std::move(plan), leftOut);
 }
 
-int Session::DryRun(const std::vector<RunSource>& sources) const {
-    const plat::StopOnCtrlC ctrlC(const_cast<std::atomic<bool>&>(stop_));
-    RefreshCounts total;
-    for (std::size_t k = 0; k < sources.size(); ++k) {
-        if (stop_) {
-            Say(L"Остановлено (Ctrl+C). Просмотрено файлов: " + Number(k) + L" из " + Number(sources.size()) + L".");
-            return kExitFailed;
-        }
-        const RunSource& s = sources[k];
-        const std::wstring shown = plat::Plain(s.path);
-        try {
-            if (args_.mode == Mode::Refresh) {
-                const RunFile file = PlanFile(s, options_);
-                const RefreshedText r = ComposeRefreshed(file.path, file.original, file.target, file.rewritesSource,
-                                                         options_, {}, FileControl{StopSignal(&stop_), {}}, false);
-                total.unchanged += r.counts.unchanged;
-                total.changed += r.counts.changed;
-                total.added += r.counts.added;
-                total.removed += r.counts.removed;
-                out_.Write(shown + L": строк без изменений " + Number(r.counts.unchanged) + L", изменённых " +
-                           Number(r.counts.changed) + L", новых " + Number(r.counts.added) + L", удалённых " +
-                           Number(r.counts.removed) + L"\n");
-                continue;
-            }
-            const Survey survey = SurveyFile(s.path, options_);
-            std::wstring line = shown + L": " + (*survey.encoding ? survey.encoding : L"байты") + L", строк " +
-                                Number(survey.lines) + L", копий добавится " + Number(survey.copies);
-            if (survey.alreadyDoubled)
-                line += args_.force ? L", уже продублирован (already doubled), будет продублирован снова"
-                                    : L", уже продублирован (already doubled), будет пропущен";
-            out_.Write(line + L"\n");
-        } catch (const ERunCancelled&) {
-            continue;  // said at the top of the next round
-        } catch (plat::Exception& e) {
-            // As a run would stop there.
-            e.AddDetail(s.path);
-            if (sources.size() > 1) e.AddDetail(L"Обработано файлов: " + Number(k) + L" из " + Number(sources.size()));
-            Failed(e);
-            return kExitFailed;
-        }
+bool Session::RefuseWhatIsNoText(const RunPlan& plan) const {
+    bool any = false;
+    for (const RunFile& f : plan.files) {
+        if (f.found != FoundText::OneLine && f.found != FoundText::NotText) continue;
+        Say(L"Файл " + plat::Plain(f.path) + L" не изменён: " + FoundWords(f.found) + L".");
+        any = true;
     }
-    if (!Quiet()) {
-        std::wstring summary = L"Ничего не изменено: это был пробный проход (-n) по " + Number(sources.size()) + L" " +
-                               (sources.size() % 10 == 1 && sources.size() % 100 != 11 ? L"файлу." : L"файлам.");
-        if (args_.mode == Mode::Refresh) summary += L" " + RefreshSummary(sources.size(), total);
-        Say(summary);
-    }
-    return kExitDone;
+    if (any) Say(L"Ни один файл не изменён (--force дублирует и такие файлы).");
+    return any;
 }
 
 int Session::Run(RunPlan plan, std::size_t leftOut) {
     const plat::StopOnCtrlC ctrlC(stop_);
     plat::ProgressLine progress(plat::StdStream::Error);
     const std::size_t n = plan.files.size();
-    const RunKind kind = plan.kind;
     RunJob job(std::move(plan));
     // As the window reads it: the state every little while, a line of progress once the
     // run has lasted half a second, on a console only.
@@ -196,23 +171,7 @@ int Session::Run(RunPlan plan, std::size_t leftOut) {
     const RunJob::State state = job.Read();
     const std::vector<std::wstring> stay = job.PutAwayKept(nullptr);
 
-    std::size_t written = 0, doubledAlready = 0;
-    for (std::size_t k = 0; k < n; ++k) {
-        const RunFile& f = job.Plan().files[k];
-        switch (job.Outcomes()[k]) {
-            case RunJob::Outcome::AlreadyDoubled:
-                ++doubledAlready;
-                Say(L"Файл " + plat::Plain(f.path) +
-                    L" уже продублирован и оставлен как есть (--force дублирует его снова).");
-                break;
-            case RunJob::Outcome::Written:
-            case RunJob::Outcome::Unchanged:
-                ++written;
-                if (Verbose()) Say((kind == RunKind::Refresh ? L"Обновлён: " : L"Готов: ") + plat::Plain(f.target));
-                break;
-            case RunJob::Outcome::NotDone: break;
-        }
-    }
+    TellFiles(job);
     int code = kExitDone;
     if (const std::exception_ptr error = job.Error()) {
         try {
@@ -226,20 +185,93 @@ int Session::Run(RunPlan plan, std::size_t leftOut) {
             Number(state.completed) + L" из " + Number(n) + L".");
         code = kExitFailed;
     } else if (!Quiet()) {
-        if (kind == RunKind::Refresh) {
-            std::wstring summary = RefreshSummary(written, state.counts);
-            if (leftOut > 0) summary += L" Без нового оригинала: " + Number(leftOut) + L".";
-            Say(summary);
-        } else {
-            std::wstring summary = L"Обработано файлов: " + Number(written + doubledAlready) + L" из " + Number(n);
-            if (doubledAlready > 0)
-                summary += L", из них уже продублированных и оставленных как есть: " + Number(doubledAlready);
-            Say(summary + L".");
-        }
+        Summary(job, state.counts, leftOut);
     }
     // What could not go to the Recycle Bin is named, whatever else was said.
     for (const std::wstring& folder : stay) Say(KeptMessage(folder));
     return code;
+}
+
+void Session::TellFiles(const RunJob& job) const {
+    const RunPlan& plan = job.Plan();
+    const bool refresh = plan.kind == RunKind::Refresh;
+    for (std::size_t k = 0; k < plan.files.size(); ++k) {
+        const RunFile& f = plan.files[k];
+        const RunJob::FileResult& result = job.Results()[k];
+        if (result.outcome == RunJob::Outcome::NotDone) continue;
+        if (plan.dryRun) {
+            out_.Write(plat::Plain(f.path) + L": " + DryRunLine(plan, f, result) + L"\n");
+            continue;
+        }
+        switch (result.outcome) {
+            case RunJob::Outcome::Left:
+                // A translation beside the file is said of unless -q; a file doubled
+                // already, only with -v: a clean repeat of a build step says nothing.
+                if (f.found == FoundText::Original && !Quiet())
+                    Say(plat::Plain(f.path) + L": " + Finding(f) + L"; --force, чтобы заменить");
+                else if (f.found != FoundText::Original && Verbose())
+                    Say(plat::Plain(f.path) + L": " + Finding(f) + L", оставлен как есть");
+                break;
+            case RunJob::Outcome::Written:
+                if (Verbose()) Say((refresh ? L"Обновлён: " : L"Готов: ") + plat::Plain(f.target));
+                break;
+            case RunJob::Outcome::Unchanged:
+                if (Verbose()) Say(L"Без изменений: " + plat::Plain(f.target));
+                break;
+            case RunJob::Outcome::NotDone: break;
+        }
+    }
+}
+
+std::wstring Session::DryRunLine(const RunPlan& plan, const RunFile& f, const RunJob::FileResult& result) const {
+    if (result.outcome == RunJob::Outcome::Left)
+        return f.found == FoundText::Original ? Finding(f) + L"; --force, чтобы заменить" : Finding(f) + L", оставлен";
+    if (result.outcome == RunJob::Outcome::Unchanged) return L"без изменений";
+    std::wstring where;
+    if (!f.rewritesSource) {
+        where = L"в " + plat::ExtractFileName(f.target);
+        if (plat::FileExists(f.target))
+            where += f.translationThere ? L", заменит готовый перевод" : L", заменит существующий";
+    }
+    if (plan.kind == RunKind::Refresh) {
+        const RefreshCounts& c = result.refresh;
+        return L"будет обновлён" + (where.empty() ? L"" : L" " + where) + L": строк без изменений " +
+               Number(c.unchanged) + L", изменённых " + Number(c.changed) + L", новых " + Number(c.added) +
+               L", удалённых " + Number(c.removed);
+    }
+    std::wstring line = (where.empty() ? L"в сам файл" : where) + L"; " + KindShown(result.doubling.encoding) +
+                        L", строк " + Number(result.doubling.lines) + L", копий добавится " +
+                        Number(result.doubling.copies);
+    if (f.found != FoundText::Original) line += L"; " + Finding(f) + L", но --force";
+    return line;
+}
+
+void Session::Summary(const RunJob& job, const RefreshCounts& counts, std::size_t leftOut) const {
+    const RunPlan& plan = job.Plan();
+    std::size_t done = 0, doubledAlready = 0, translations = 0;
+    for (std::size_t k = 0; k < plan.files.size(); ++k) {
+        const RunJob::Outcome outcome = job.Results()[k].outcome;
+        if (RunJob::Done(outcome)) ++done;
+        if (outcome != RunJob::Outcome::Left) continue;
+        ++(plan.files[k].found == FoundText::Original ? translations : doubledAlready);
+    }
+    const std::size_t n = plan.files.size();
+    std::wstring summary;
+    if (plan.dryRun)
+        summary = L"Ничего не изменено: это был пробный проход (-n) по " + Number(n) +
+                  plat::Plural(n, L" файлу.", L" файлам.", L" файлам.");
+    if (plan.kind == RunKind::Refresh) {
+        if (!summary.empty()) summary += L" ";
+        summary += RefreshSummary(done, counts, plan.dryRun);
+        if (leftOut > 0) summary += L" Без нового оригинала: " + Number(leftOut) + L".";
+    } else if (!plan.dryRun) {
+        summary = L"Обработано файлов: " + Number(done + doubledAlready + translations) + L" из " + Number(n);
+        if (doubledAlready > 0)
+            summary += L", из них уже продублированных и оставленных как есть: " + Number(doubledAlready);
+        if (translations > 0) summary += L", с готовым переводом рядом, который не заменён: " + Number(translations);
+        summary += L".";
+    }
+    Say(summary);
 }
 
 }  // namespace

@@ -41,12 +41,21 @@ public:
 };
 void ThrowIfStopped(const FileControl& control);
 
+// What doubling a text counted: its lines as the reading rules read them, and the
+// commented copies they got; and in what it was read ("" for bytes, "UTF-16 LE", ...).
+struct DoublingCounts {
+    std::uint64_t lines = 0;
+    std::uint64_t copies = 0;
+    const wchar_t* encoding = L"";
+};
+
 struct ComposedText {
     std::wstring source;
     std::wstring target;                // the source itself, or its sibling
     bool rewritesSource = false;        // the target names the source
-    bool alreadyDoubled = false;        // left as it was: it is the doubled form of a text already
-    std::optional<plat::TempFile> tmp;  // none: nothing to put in place (the text is as it was)
+    bool unchanged = false;             // refreshed to the very lines the file has: left as it is
+    DoublingCounts counts;              // a doubling's
+    std::optional<plat::TempFile> tmp;  // none: nothing to put in place (unchanged, or a dry run)
 };
 
 // Where the old text of a target goes when it is replaced, asked for only when there is

@@ -3,7 +3,6 @@
 #include <windows.h>
 
 #include <cstring>
-#include <optional>
 
 #include "core/CopyRule.h"
 #include "core/MarkedText.h"
@@ -22,21 +21,16 @@ std::string_view Bytes(std::basic_string_view<U> units) {
     return {reinterpret_cast<const char*>(units.data()), units.size() * sizeof(U)};
 }
 
-// Streams the rest of a line that did not fit in the reader's buffer, the check (when
-// there is one) fed with it.
+// Streams the rest of a line that did not fit in the reader's buffer.
 template <plat::CodeUnit U>
-void CopyRestOfLine(plat::BasicTextReader<U>& in, plat::TextWriter& out, DoubledCheck<U>* check) {
+void CopyRestOfLine(plat::BasicTextReader<U>& in, plat::TextWriter& out) {
     bool done = false;
-    while (!done) {
-        const std::basic_string_view<U> piece = in.ReadLinePiece(done);
-        if (check) check->Piece(piece);
-        out.Write(Bytes(piece));
-    }
+    while (!done) out.Write(Bytes(in.ReadLinePiece(done)));
 }
 
 template <plat::CodeUnit U>
 void Transform(plat::BasicTextReader<U>& in, plat::TextWriter& out, const CopyRule<U>& rule, plat::ByteOrder order,
-               DoubledCheck<U>* check) {
+               DoublingCounts& counts) {
     constexpr std::size_t u = sizeof(U);
     const U hash = rule.hash;
     const U lineEnd[2] = {plat::UnitIn<U>(order, '\r'), plat::UnitIn<U>(order, '\n')};
@@ -47,13 +41,9 @@ void Transform(plat::BasicTextReader<U>& in, plat::TextWriter& out, const CopyRu
         const typename plat::BasicTextReader<U>::Position start = in.Tell();
         bool done = false;
         std::basic_string_view<U> piece = in.ReadLinePiece(done);
-        // Once nothing can make it a doubled text, the check is asked no more.
-        if (check && check->Failed()) check = nullptr;
-        if (check) {
-            check->Begin();
-            check->Piece(piece);
-        }
         const bool copy = rule.WantsCopy(piece);
+        ++counts.lines;
+        counts.copies += copy ? 1 : 0;
         const std::size_t n = piece.size() * u;
         if (done && 2 * n + 5 * u <= out.Capacity()) {
             // The common case, composed straight in the output buffer.
@@ -71,7 +61,6 @@ void Transform(plat::BasicTextReader<U>& in, plat::TextWriter& out, const CopyRu
             plat::CopyWithSlack(p, data, n);
             std::memcpy(p + n, lineEnd, 2 * u);
             out.Advance(size);
-            if (check) check->End();
             continue;
         }
         // Otherwise through the writer's own buffering. A line longer than the reader's
@@ -81,7 +70,7 @@ void Transform(plat::BasicTextReader<U>& in, plat::TextWriter& out, const CopyRu
         if (copy) {
             out.Write(Bytes(hashUnit));
             out.Write(Bytes(piece));
-            if (!whole) CopyRestOfLine(in, out, check);
+            if (!whole) CopyRestOfLine(in, out);
             out.Write(Bytes(lineEndUnits));
             if (!whole) {
                 in.Seek(start);
@@ -89,18 +78,17 @@ void Transform(plat::BasicTextReader<U>& in, plat::TextWriter& out, const CopyRu
             }
         }
         out.Write(Bytes(piece));
-        // Read a second time for its copy, the line has been fed to the check already.
-        if (!done) CopyRestOfLine(in, out, copy ? nullptr : check);
+        if (!done) CopyRestOfLine(in, out);
         out.Write(Bytes(lineEndUnits));
-        if (check) check->End();
     } while (!in.Eof());
 }
 
 // Doubles the text after the mark, in units of U; raises when the text would end at a
 // Ctrl+Z that other data follows, which the rewrite would lose.
 template <plat::CodeUnit U>
-bool DoubleUnits(const std::wstring& name, plat::UniqueFile file, const TextKind& kind, const TOptions& options,
-                 std::size_t bufferBytes, const FileControl& control, bool checkDoubled, plat::TextWriter& out) {
+DoublingCounts DoubleUnits(const std::wstring& name, plat::UniqueFile file, const TextKind& kind,
+                           const TOptions& options, std::size_t bufferBytes, const FileControl& control,
+                           plat::TextWriter& out) {
     plat::BasicTextReader<U> in(plat::IoChecking::Checked, bufferBytes / sizeof(U), kind.order);
     if (control.stop.Heeded() || control.progress)
         in.OnFill([&control](std::uint64_t bytesRead) {
@@ -108,13 +96,11 @@ bool DoubleUnits(const std::wstring& name, plat::UniqueFile file, const TextKind
             if (control.progress) control.progress(bytesRead);
         });
     in.Attach(std::move(file), kind.mark.size());
-    const CopyRule<U> rule = CopyRule<U>::Of(options, kind.order);
-    std::optional<DoubledCheck<U>> check;
-    if (checkDoubled) check.emplace(rule);
-    Transform(in, out, rule, kind.order, check ? &*check : nullptr);
+    DoublingCounts counts;
+    Transform(in, out, CopyRule<U>::Of(options, kind.order), kind.order, counts);
     if (!in.OnlyEndPaddingFollows()) RefuseFile(name, kDataAfterTheEnd);
     in.Close();
-    return check && check->Doubled();
+    return counts;
 }
 
 }  // namespace
@@ -123,24 +109,25 @@ std::wstring SiblingName(const std::wstring& fileName, const std::wstring& ext) 
     return plat::ChangeFileExt(fileName, L"." + ext);
 }
 
-bool DoubleText(const std::wstring& name, plat::UniqueFile file, const FileHead& head, const TOptions& options,
-                plat::TextWriter& out, std::size_t inputBuffer, const FileControl& control, bool checkDoubled) {
+DoublingCounts DoubleText(const std::wstring& name, plat::UniqueFile file, const FileHead& head,
+                          const TOptions& options, plat::TextWriter& out, std::size_t inputBuffer,
+                          const FileControl& control) {
     const TextKind& kind = *head.kind;
     out.Write(kind.mark);
+    DoublingCounts counts;
     switch (kind.unit) {
-        case 2:
-            return DoubleUnits<char16_t>(name, std::move(file), kind, options, inputBuffer, control, checkDoubled, out);
-        case 4:
-            return DoubleUnits<char32_t>(name, std::move(file), kind, options, inputBuffer, control, checkDoubled, out);
-        default:
-            return DoubleUnits<char>(name, std::move(file), kind, options, inputBuffer, control, checkDoubled, out);
+        case 2: counts = DoubleUnits<char16_t>(name, std::move(file), kind, options, inputBuffer, control, out); break;
+        case 4: counts = DoubleUnits<char32_t>(name, std::move(file), kind, options, inputBuffer, control, out); break;
+        default: counts = DoubleUnits<char>(name, std::move(file), kind, options, inputBuffer, control, out); break;
     }
+    counts.encoding = kind.name;
+    return counts;
 }
 
 std::unique_ptr<ComposedText> ComposeDoubled(const std::wstring& source, const std::wstring& target,
                                              bool rewritesSource, const TOptions& options,
                                              plat::TempFile::NameSource tempNames, const DoublingBuffers& buffers,
-                                             const FileControl& control, bool skipDoubled) {
+                                             const FileControl& control) {
     if (source.empty()) return nullptr;
     ThrowIfStopped(control);
     // Every Win32 call would cut a name at a NUL, or take ":" for a stream: a bad
@@ -151,22 +138,23 @@ std::unique_ptr<ComposedText> ComposeDoubled(const std::wstring& source, const s
     const FileHead head = ReadHead(file);
     CheckWholeUnits(source, head);
 
-    // A file of several buffers is written on a thread of its own while the next lines
-    // are composed; for a small one, starting that thread would cost more than it saves.
-    const bool large = head.size > 2 * buffers.output;
     auto composed = std::make_unique<ComposedText>();
     composed->source = source;
     composed->target = target;
     composed->rewritesSource = rewritesSource;
+    if (!tempNames) {
+        // A dry run: composed into a writer of no file, which keeps nothing.
+        plat::TextWriter nowhere(buffers.output);
+        composed->counts = DoubleText(source, std::move(file), head, options, nowhere, buffers.input, control);
+        return composed;
+    }
+    // A file of several buffers is written on a thread of its own while the next lines
+    // are composed; for a small one, starting that thread would cost more than it saves.
+    const bool large = head.size > 2 * buffers.output;
     composed->tmp.emplace(std::move(tempNames), buffers.output,
                           large ? plat::WriteMode::Background : plat::WriteMode::Direct);
     plat::TempFile& tmp = *composed->tmp;
-    if (DoubleText(source, std::move(file), head, options, tmp.Writer(), buffers.input, control, skipDoubled)) {
-        // Doubled already: nothing to put in place, and the composed text goes.
-        composed->alreadyDoubled = true;
-        composed->tmp.reset();
-        return composed;
-    }
+    composed->counts = DoubleText(source, std::move(file), head, options, tmp.Writer(), buffers.input, control);
     tmp.Finish();
     return composed;
 }

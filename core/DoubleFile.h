@@ -26,13 +26,13 @@ struct DoublingBuffers {
 };
 
 // Doubles the text of `file` (of `head`, read from it), after its mark, into `out`, which
-// gets the mark first. Raises plat::Exception, having written what it had, when the text
-// ends at a Ctrl+Z that other data follows (the rewrite would lose that data): `name`
-// names the file in the message. Every failure of the reading raises EInOutError, a stop
-// ERunCancelled. With `checkDoubled`, whether the text already was the doubled form of a
-// text under the options (DoubledCheck); otherwise false.
-bool DoubleText(const std::wstring& name, plat::UniqueFile file, const FileHead& head, const TOptions& options,
-                plat::TextWriter& out, std::size_t inputBuffer, const FileControl& control, bool checkDoubled = false);
+// gets the mark first, and counts its lines and the copies they got. Raises
+// plat::Exception, having written what it had, when the text ends at a Ctrl+Z that other
+// data follows (the rewrite would lose that data): `name` names the file in the message.
+// Every failure of the reading raises EInOutError, a stop ERunCancelled.
+DoublingCounts DoubleText(const std::wstring& name, plat::UniqueFile file, const FileHead& head,
+                          const TOptions& options, plat::TextWriter& out, std::size_t inputBuffer,
+                          const FileControl& control);
 
 // Reads `source` and writes its doubled text, flushed and closed, to a temporary file
 // under a name from `tempNames` (on the target's volume, so that putting it in place is a
@@ -41,13 +41,12 @@ bool DoubleText(const std::wstring& name, plat::UniqueFile file, const FileHead&
 // would lose part of it (data after the Ctrl+Z that ends its text, or a marked file that
 // is not a whole number of code units) is refused with plat::Exception, naming the file
 // and why; every other failure raises EInOutError. Nothing is left open, and on a failure
-// the temporary file is removed. With `skipDoubled`, a file that already is the doubled
-// form of a text under the options comes back with alreadyDoubled and nothing to put in
-// place.
+// the temporary file is removed. Without `tempNames` (a dry run) the text is composed
+// into no file: what the doubling counted, and nothing to put in place.
 std::unique_ptr<ComposedText> ComposeDoubled(const std::wstring& source, const std::wstring& target,
                                              bool rewritesSource, const TOptions& options,
                                              plat::TempFile::NameSource tempNames, const DoublingBuffers& buffers,
-                                             const FileControl& control, bool skipDoubled = false);
+                                             const FileControl& control);
 
 // The name of the sibling file: the extension of `fileName` changed to "." + ext.
 std::wstring SiblingName(const std::wstring& fileName, const std::wstring& ext);

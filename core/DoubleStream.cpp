@@ -7,6 +7,7 @@
 
 #include "core/DoubleFile.h"
 #include "core/MarkedText.h"
+#include "core/TextLook.h"
 #include "platform/io/ByteScan.h"
 #include "platform/io/IoError.h"
 #include "platform/io/TextReader.h"
@@ -83,16 +84,51 @@ void Spool(const plat::UniqueFile& input, std::optional<plat::TempFile>& spool, 
     spool->Close();
 }
 
+plat::UniqueFile SecondHandle(const plat::UniqueFile& file) {
+    HANDLE own = nullptr;
+    if (!DuplicateHandle(GetCurrentProcess(), file.get(), GetCurrentProcess(), &own, 0, FALSE, DUPLICATE_SAME_ACCESS))
+        plat::RaiseLastIoError(ERROR_INVALID_HANDLE);
+    return plat::UniqueFile(own);
+}
+
+// The whole of `input`, from its start, to `output` as it is.
+void CopyAsItIs(const plat::UniqueFile& input, plat::UniqueFile output, const FileControl& control) {
+    SeekTo(input, 0);
+    plat::TextWriter out(kBlock, plat::WriteMode::Direct);
+    out.Attach(std::move(output));
+    std::unique_ptr<char[]> block(new char[kBlock]);
+    for (;;) {
+        ThrowIfStopped(control);
+        DWORD got = 0;
+        if (!ReadFile(input.get(), block.get(), kBlock, &got, nullptr)) plat::RaiseLastIoError(ERROR_READ_FAULT);
+        if (got == 0) break;
+        out.Write(std::string_view(block.get(), got));
+    }
+    out.Close();
+}
+
 }  // namespace
 
-void DoubleStream(plat::UniqueFile input, plat::UniqueFile output, const TOptions& options,
-                  plat::TempFile::NameSource spoolNames, const FileControl& control, const std::wstring& name) {
+StreamOutcome DoubleStream(plat::UniqueFile input, plat::UniqueFile output, const TOptions& options,
+                           plat::TempFile::NameSource spoolNames, const FileControl& control,
+                           const std::wstring& name, bool force) {
     // A file read partly already (a script's "(first & vrnlc -) < file") is taken from
     // where it stands, as a pipe is.
     std::optional<plat::TempFile> spool;
     if (GetFileType(input.get()) != FILE_TYPE_DISK || Offset(input) != 0) {
         Spool(input, spool, std::move(spoolNames), control);
         input = plat::OpenForReading(spool->Name());
+    }
+    if (!force) {
+        // The handle the look reads through shares this one's place in the file.
+        const FoundText found = LookAtText(SecondHandle(input), options).found;
+        if (found == FoundText::OneLine || found == FoundText::NotText)
+            RefuseFile(name, std::wstring(FoundWords(found)) + L" (--force, чтобы всё же дублировать).");
+        if (found == FoundText::Doubled || found == FoundText::SameWhenDoubled) {
+            CopyAsItIs(input, std::move(output), control);
+            return StreamOutcome::AsItCame;
+        }
+        SeekTo(input, 0);
     }
     const FileHead head = ReadHead(input);
     CheckWholeUnits(name, head);
@@ -105,11 +141,7 @@ void DoubleStream(plat::UniqueFile input, plat::UniqueFile output, const TOption
     plat::UniqueFile takeBack;
     if (intoFile) {
         outputStart = Offset(output);
-        HANDLE own = nullptr;
-        if (!DuplicateHandle(GetCurrentProcess(), output.get(), GetCurrentProcess(), &own, 0, FALSE,
-                             DUPLICATE_SAME_ACCESS))
-            plat::RaiseLastIoError(ERROR_INVALID_HANDLE);
-        takeBack = plat::UniqueFile(own);
+        takeBack = SecondHandle(output);
     }
     SeekTo(input, 0);
     plat::TextWriter out(plat::kTextBufferSize, plat::WriteMode::Stream);
@@ -117,6 +149,7 @@ void DoubleStream(plat::UniqueFile input, plat::UniqueFile output, const TOption
     try {
         DoubleText(name, std::move(input), head, options, out, plat::kTextBufferSize, control);
         out.Close();
+        return StreamOutcome::Doubled;
     } catch (...) {
         out.Abandon();
         if (takeBack) {

@@ -26,6 +26,13 @@ const wchar_t* const kDataAfterTheEnd =
     L"текст в нём кончается символом конца текста (Ctrl+Z, код 26), а за ним идут другие данные, "
     L"которые при дублировании пропали бы.";
 
+std::wstring KindShown(const wchar_t* name) {
+    if (!*name) return L"без метки";
+    const std::wstring shown = name;
+    // Only UTF-8 is read as bytes either way: its mark is what sets it apart.
+    return shown == L"UTF-8" ? shown + L" с меткой" : shown;
+}
+
 const TextKind& KindOf(std::string_view head) {
     for (const TextKind& k : kMarked)
         if (head.starts_with(k.mark)) return k;

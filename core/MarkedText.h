@@ -17,6 +17,10 @@ struct TextKind {
     const wchar_t* name;  // "UTF-16 LE", ...; "" for bytes
 };
 
+// A kind as a user names it: "без метки", "UTF-8 с меткой", "UTF-16 LE", ...; `name` is
+// a TextKind's.
+std::wstring KindShown(const wchar_t* name);
+
 // The kind the first bytes of a file announce: UTF-32 LE, UTF-32 BE, UTF-8, UTF-16 LE,
 // UTF-16 BE, tested in that order (the UTF-32 LE mark begins with UTF-16 LE's); bytes
 // where they hold no mark.

@@ -195,8 +195,6 @@ bool SplitLines(std::string_view bytes, plat::ByteOrder order, std::vector<std::
     return true;
 }
 
-std::wstring KindName(const TextKind& kind) { return *kind.name ? kind.name : L"без метки"; }
-
 template <plat::CodeUnit U>
 RefreshedText Refreshed(const std::wstring& source, const std::wstring& original, std::string_view doubledBytes,
                         std::string_view originalBytes, const TextKind& kind, const TOptions& options,
@@ -267,7 +265,8 @@ RefreshedText Refreshed(const std::wstring& source, const std::wstring& original
         });
         return same && i == doubled.size();
     };
-    if (!compose || (composed->rewritesSource && sameLines())) {
+    composed->unchanged = composed->rewritesSource && sameLines();
+    if (!compose || composed->unchanged) {
         result.composed = std::move(composed);
         return result;
     }
@@ -316,7 +315,7 @@ RefreshedText ComposeRefreshed(const std::wstring& source, const std::wstring& o
     const TextKind& originalKind = KindOf(originalBytes.substr(0, 4));
     if (&kind != &originalKind)
         RefuseFile(source, L"у него и у нового оригинала " + plat::ExtractFileName(original) +
-                               L" разные метки кодировки (" + KindName(kind) + L" и " + KindName(originalKind) + L").");
+                               L" разные метки кодировки (" + KindShown(kind.name) + L" и " + KindShown(originalKind.name) + L").");
     CheckWholeUnits(source, FileHead{&kind, doubledBytes.size()});
     CheckWholeUnits(original, FileHead{&kind, originalBytes.size()});
     ThrowIfStopped(control);
@@ -338,10 +337,11 @@ RefreshedText ComposeRefreshed(const std::wstring& source, const std::wstring& o
     }
 }
 
-std::wstring RefreshSummary(std::size_t files, const RefreshCounts& c) {
-    return L"Обновлено файлов: " + Grouped(files) + L". Строк без изменений: " + Grouped(c.unchanged) +
-           L", изменённых: " + Grouped(c.changed) + L" (помечены «#|»), новых: " + Grouped(c.added) + L", удалённых: " +
-           Grouped(c.removed) + L".";
+std::wstring RefreshSummary(std::size_t files, const RefreshCounts& c, bool dryRun) {
+    return (dryRun ? L"Будет обновлено файлов: " : L"Обновлено файлов: ") + Grouped(files) +
+           L". Строк без изменений: " + Grouped(c.unchanged) + L", изменённых: " + Grouped(c.changed) +
+           (dryRun ? L" (будут помечены «#|»)" : L" (помечены «#|»)") + L", новых: " + Grouped(c.added) +
+           L", удалённых: " + Grouped(c.removed) + L".";
 }
 
 }  // namespace vrnl

@@ -25,13 +25,14 @@ struct RefreshedText {
 // that would read as a review mark, marks that differ, data after the Ctrl+Z that ends
 // a text) raises plat::Exception, naming the file and why; a failure to read EInOutError.
 // In place, a result of the very lines the file has composes nothing: the file stays as
-// it is, byte for byte. Without `compose`, only the counts: nothing is written.
+// it is, byte for byte (`unchanged`). Without `compose`, only the counts and whether the
+// file would change: nothing is written.
 RefreshedText ComposeRefreshed(const std::wstring& source, const std::wstring& original, const std::wstring& target,
                                bool rewritesSource, const TOptions& options, plat::TempFile::NameSource tempNames,
                                const FileControl& control, bool compose = true);
 
 // "Обновлено файлов: 3. Строк без изменений: 1 200, изменённых: 14 (помечены «#|»),
-// новых: 30, удалённых: 5."
-std::wstring RefreshSummary(std::size_t files, const RefreshCounts& counts);
+// новых: 30, удалённых: 5."; of a dry run, what will be: "Будет обновлено файлов: 3. ...".
+std::wstring RefreshSummary(std::size_t files, const RefreshCounts& counts, bool dryRun = false);
 
 }  // namespace vrnl

@@ -121,7 +121,7 @@ RunJob::RunJob(RunPlan plan, Hooks hooks) : plan_(std::move(plan)), hooks_(std::
     before_.push_back(0);
     for (const RunFile& file : plan_.files) before_.push_back(before_.back() + file.size);
     state_.totalBytes = before_.back();
-    outcomes_.assign(plan_.files.size(), Outcome::NotDone);
+    results_.assign(plan_.files.size(), {});
     thread_ = std::thread([this] { Run(); });
 }
 
@@ -171,17 +171,15 @@ bool RunJob::RunFiles() {
     for (std::size_t k = 0; k < n; ++k) {
         if (cancel_) return false;
         FileStarted(k);
-        Outcome outcome = Outcome::Written;
-        RefreshCounts counts;
+        FileResult result;
+        result.outcome = plan_.files[k].leave ? Outcome::Left : Outcome::Written;
         try {
             Composed composed = composer.Take(k);
-            counts = composed.counts;
+            result.refresh = composed.counts;
             if (composed.text) {
-                if (composed.text->alreadyDoubled)
-                    outcome = Outcome::AlreadyDoubled;
-                else if (!composed.text->tmp)
-                    outcome = Outcome::Unchanged;
-                Place(k, *composed.text);
+                result.doubling = composed.text->counts;
+                if (composed.text->unchanged) result.outcome = Outcome::Unchanged;
+                if (!plan_.dryRun) Place(k, *composed.text);
             }
         } catch (const ERunCancelled&) {
             return false;
@@ -191,27 +189,30 @@ bool RunJob::RunFiles() {
             if (n > 1) e.AddDetail(L"Обработано файлов: " + std::to_wstring(k) + L" из " + std::to_wstring(n));
             throw;
         }
-        FileDone(k, outcome, counts);
+        FileDone(k, result);
     }
     return true;
 }
 
 RunJob::Composed RunJob::Compose(std::size_t k, const std::atomic<bool>& abandoned) {
     const RunFile& file = plan_.files[k];
+    if (file.leave) return {};
     // Kept in place, the result is written in the run's folder of old texts: the one
-    // folder that the run's new names go to, whatever the files' folder holds.
+    // folder that the run's new names go to, whatever the files' folder holds. A dry run
+    // writes nowhere.
     const bool inKeptFolder = plan_.keep && file.rewritesSource;
-    plat::TempFile::NameSource temps = inKeptFolder ? kept_.TempNamesIn(plat::ExtractFilePath(file.target))
-                                                    : TempNamesIn(plat::ExtractFilePath(file.path));
+    plat::TempFile::NameSource temps = plan_.dryRun ? plat::TempFile::NameSource()
+                                       : inKeptFolder ? kept_.TempNamesIn(plat::ExtractFilePath(file.target))
+                                                      : TempNamesIn(plat::ExtractFilePath(file.path));
     const StopSignal stop(&cancel_, &abandoned);
     const FileControl control{stop, [this, k, stop](std::uint64_t bytes) { FileProgress(k, bytes, stop); }};
     if (plan_.kind == RunKind::Refresh) {
         RefreshedText refreshed = ComposeRefreshed(file.path, file.original, file.target, file.rewritesSource,
-                                                   plan_.options, std::move(temps), control);
+                                                   plan_.options, std::move(temps), control, !plan_.dryRun);
         return {std::move(refreshed.composed), refreshed.counts};
     }
     return {ComposeDoubled(file.path, file.target, file.rewritesSource, plan_.options, std::move(temps),
-                           DoublingBuffers{}, control, plan_.skipDoubled),
+                           DoublingBuffers{}, control),
             {}};
 }
 
@@ -245,13 +246,12 @@ void RunJob::FileProgress(std::size_t k, std::uint64_t bytesRead, const StopSign
     state_.bytesDone = std::max(state_.bytesDone, before_[k] + std::min(bytesRead, plan_.files[k].size));
 }
 
-void RunJob::FileDone(std::size_t k, Outcome outcome, const RefreshCounts& counts) {
+void RunJob::FileDone(std::size_t k, const FileResult& result) {
     const std::lock_guard lock(mutex_);
-    outcomes_[k] = outcome;
+    results_[k] = result;
     state_.completed = k + 1;
-    // Done with: rewritten in place, or refreshed (also to the lines it had).
-    const bool done = outcome == Outcome::Written || outcome == Outcome::Unchanged;
-    if (plan_.files[k].rewritesSource && done) state_.done.push_back(k);
+    if (plan_.files[k].rewritesSource && Done(result.outcome) && !plan_.dryRun) state_.done.push_back(k);
+    const RefreshCounts& counts = result.refresh;
     state_.counts.unchanged += counts.unchanged;
     state_.counts.changed += counts.changed;
     state_.counts.added += counts.added;

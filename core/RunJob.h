@@ -26,12 +26,19 @@ namespace vrnl {
 
 class RunJob {
 public:
-    // What became of a file.
+    // What became of a file (in a dry run: what would have).
     enum class Outcome {
         NotDone,
         Written,
-        AlreadyDoubled,  // left as it was: the doubled form of a text already
-        Unchanged,       // refreshed to the very lines it had: left as it was
+        Unchanged,  // refreshed to the very lines it had: left as it was
+        Left,       // left as it was, for what the look found of it (RunFile::leave)
+    };
+    // Done with: its result is where it goes (also as the lines it had).
+    static bool Done(Outcome outcome) { return outcome == Outcome::Written || outcome == Outcome::Unchanged; }
+    struct FileResult {
+        Outcome outcome = Outcome::NotDone;
+        DoublingCounts doubling;  // a doubling's
+        RefreshCounts refresh;    // a refresh's
     };
 
     struct State {
@@ -77,7 +84,7 @@ public:
     bool Stopped() const { return stopped_; }
     const RunPlan& Plan() const { return plan_; }
     // Once finished: what became of each file of the plan.
-    const std::vector<Outcome>& Outcomes() const { return outcomes_; }
+    const std::vector<FileResult>& Results() const { return results_; }
     // Once finished, whichever way: what the run replaced goes to the Recycle Bin (the
     // system's warnings owned by `owner`); the folders that stay where they are.
     std::vector<std::wstring> PutAwayKept(HWND owner) { return kept_.PutAway(owner); }
@@ -88,14 +95,14 @@ private:
     // Whether every file was done (false: stopped).
     bool RunFiles();
     struct Composed {
-        std::unique_ptr<ComposedText> text;
+        std::unique_ptr<ComposedText> text;  // null: nothing to do (an empty name, a file left)
         RefreshCounts counts;
     };
     Composed Compose(std::size_t k, const std::atomic<bool>& abandoned);
     void Place(std::size_t k, ComposedText& composed);
     void FileStarted(std::size_t k);
     void FileProgress(std::size_t k, std::uint64_t bytesRead, const StopSignal& stop);
-    void FileDone(std::size_t k, Outcome outcome, const RefreshCounts& counts);
+    void FileDone(std::size_t k, const FileResult& result);
 
     const RunPlan plan_;
     const Hooks hooks_;
@@ -106,7 +113,7 @@ private:
     std::mutex mutex_;  // guards what follows, written by the run's threads
     std::condition_variable ended_;
     State state_;
-    std::vector<Outcome> outcomes_;
+    std::vector<FileResult> results_;
 
     std::atomic<bool> finished_{false};
     bool stopped_ = false;      // written before finished_

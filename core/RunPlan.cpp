@@ -1,5 +1,9 @@
 #include "core/RunPlan.h"
 
+#include <algorithm>
+#include <atomic>
+#include <system_error>
+#include <thread>
 #include <unordered_map>
 
 #include "core/DoubleFile.h"
@@ -7,6 +11,7 @@
 #include "platform/io/FindFiles.h"
 #include "platform/io/IoError.h"
 #include "platform/io/Names.h"
+#include "platform/io/Plural.h"
 
 namespace vrnl {
 
@@ -61,8 +66,8 @@ void CheckSiblingTargets(const std::vector<RunFile>& files) {
 std::wstring ConfirmQuestion(int selectedCount) {
     if (selectedCount == 1) return L"Дублировать строки в выделенном файле ?";
     // Russian: "в 21 файле", "в 101 файле", but "в 11 файлах", "в 2 файлах".
-    const bool singular = selectedCount % 10 == 1 && selectedCount % 100 != 11;
-    return L"Дублировать строки в " + std::to_wstring(selectedCount) + (singular ? L" файле ?" : L" файлах ?");
+    return L"Дублировать строки в " + std::to_wstring(selectedCount) +
+           plat::Plural(static_cast<std::uint64_t>(selectedCount), L" файле ?", L" файлах ?", L" файлах ?");
 }
 
 std::vector<RunSource> SelectedEntries(const FileEntries& list, const std::wstring& folder) {
@@ -98,6 +103,73 @@ RunFile PlanFile(const RunSource& source, const TOptions& options) {
     return file;
 }
 
+namespace {
+
+// Each file and each sibling that is there, looked at: several at once, since most of a
+// look is waiting for the disk.
+void LookAtFiles(std::vector<RunFile>& files, const TOptions& options) {
+    std::atomic<std::size_t> next{0};
+    const auto look = [&] {
+        for (std::size_t k; (k = next++) < files.size();) {
+            RunFile& file = files[k];
+            try {
+                file.found = LookAtFile(file.path, options);
+                file.translationThere =
+                    !file.rewritesSource && LookAtFile(file.target, options) == FoundText::Doubled;
+            } catch (const std::bad_alloc&) {
+                // Looked at as an original: the run tells what it meets.
+            }
+        }
+    };
+    constexpr std::size_t kFilesPerThread = 8, kMaxThreads = 3;
+    std::vector<std::thread> others;
+    try {
+        for (std::size_t i = 0; i < std::min(kMaxThreads, files.size() / kFilesPerThread); ++i)
+            others.emplace_back(look);
+    } catch (const std::system_error&) {
+        // Fewer threads look, that is all.
+    }
+    look();
+    for (std::thread& t : others) t.join();
+}
+
+}  // namespace
+
+bool NeedsAnswer(const RunFile& file) {
+    return file.found == FoundText::Doubled || file.found == FoundText::OneLine || file.found == FoundText::NotText ||
+           file.translationThere;
+}
+
+std::wstring Finding(const RunFile& file) {
+    if (file.found == FoundText::Original && file.translationThere)
+        return L"уже есть перевод: " + plat::ExtractFileName(file.target);
+    return FoundWords(file.found);
+}
+
+void LeaveAsFound(RunPlan& plan, bool all) {
+    for (RunFile& file : plan.files)
+        file.leave = file.found == FoundText::SameWhenDoubled || (!all && NeedsAnswer(file));
+}
+
+std::wstring FoundQuestion(const RunPlan& plan) {
+    constexpr std::size_t kShown = 5;
+    std::size_t asking = 0, others = 0;
+    std::wstring names;
+    for (const RunFile& file : plan.files) {
+        if (!NeedsAnswer(file)) {
+            others += file.found == FoundText::SameWhenDoubled ? 0 : 1;
+            continue;
+        }
+        if (++asking <= kShown) names += L"\n" + plat::ExtractFileName(file.path) + L" \u2014 " + Finding(file);
+    }
+    if (asking > kShown) names += L"\n... и ещё " + std::to_wstring(asking - kShown);
+    const std::wstring these = asking == 1 ? L"Этот файл, похоже, дублировать не нужно:" :
+                                              L"Эти файлы, похоже, дублировать не нужно:";
+    return these + names + L"\n\nДа \u2014 дублировать и " + (asking == 1 ? L"его" : L"их") +
+           L".\nНет \u2014 дублировать только остальные (" + std::to_wstring(others) + L"), а " +
+           (asking == 1 ? L"этот оставить" : L"эти оставить") + L" как есть.\nОтмена \u2014 ничего не делать.";
+}
+
 RunPlan PlanRun(const std::vector<RunSource>& sources, const TOptions& options, bool keep, RunKind kind) {
     RunPlan plan;
     plan.kind = kind;
@@ -105,7 +177,9 @@ RunPlan PlanRun(const std::vector<RunSource>& sources, const TOptions& options, 
     plan.keep = keep;
     for (const RunSource& source : sources) plan.files.push_back(PlanFile(source, options));
     // A bad extension names no sibling at all: the transform refuses it before anything.
-    if (!IsOn(options.ToSource) && IsValidExtension(options.OutExt.str())) CheckSiblingTargets(plan.files);
+    const bool siblings = !IsOn(options.ToSource) && IsValidExtension(options.OutExt.str());
+    if (siblings) CheckSiblingTargets(plan.files);
+    if (kind == RunKind::Double) LookAtFiles(plan.files, options);
     if (keep) {
         KeptNames names;
         for (RunFile& file : plan.files) file.keptName = names.For(file.target);
@@ -124,31 +198,33 @@ std::wstring Originals::For(const std::wstring& file) const {
 }
 
 std::optional<RunPlan> PrepareRun(const FileEntries& list, const std::wstring& folder, const TOptions& options,
-                                  const ConfirmFn& confirm) {
+                                  const ConfirmFn& confirm, const FoundFn& found) {
     const std::vector<RunSource> sources = SelectedEntries(list, folder);
     if (sources.empty()) return std::nullopt;
     // Checked before the question: a run that would lose a file is not offered.
     RunPlan plan = PlanRun(sources, options);
     plan.folder = folder;
-    if (IsOn(options.ConfirmRun) && !confirm(ConfirmQuestion(static_cast<int>(plan.files.size())))) return std::nullopt;
+    if (std::any_of(plan.files.begin(), plan.files.end(), NeedsAnswer)) {
+        const FoundAnswer answer = found(FoundQuestion(plan));
+        if (answer == FoundAnswer::None) return std::nullopt;
+        LeaveAsFound(plan, answer == FoundAnswer::All);
+    } else {
+        if (IsOn(options.ConfirmRun) && !confirm(ConfirmQuestion(static_cast<int>(plan.files.size()))))
+            return std::nullopt;
+        LeaveAsFound(plan, false);
+    }
+    if (std::all_of(plan.files.begin(), plan.files.end(), [](const RunFile& f) { return f.leave; }))
+        return std::nullopt;
     return plan;
 }
 
 namespace {
 
 // "3 файла", "21 файл", "5 файлов".
-std::wstring Files(std::size_t n) {
-    const std::size_t tens = n % 100, ones = n % 10;
-    const wchar_t* word = ones == 1 && tens != 11                              ? L" файл"
-                          : ones >= 2 && ones <= 4 && (tens < 12 || tens > 14) ? L" файла"
-                                                                               : L" файлов";
-    return std::to_wstring(n) + word;
-}
+std::wstring Files(std::size_t n) { return std::to_wstring(n) + plat::Plural(n, L" файл", L" файла", L" файлов"); }
 
 // "у 1 файла", "у 2 файлов".
-std::wstring OfFiles(std::size_t n) {
-    return std::to_wstring(n) + (n % 10 == 1 && n % 100 != 11 ? L" файла" : L" файлов");
-}
+std::wstring OfFiles(std::size_t n) { return std::to_wstring(n) + plat::Plural(n, L" файла", L" файлов", L" файлов"); }
 
 }  // namespace
 

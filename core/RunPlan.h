@@ -13,6 +13,7 @@
 
 #include "core/KeptFolders.h"
 #include "core/Options.h"
+#include "core/TextLook.h"
 
 namespace vrnl {
 
@@ -27,6 +28,12 @@ struct RunFile {
     std::wstring keptName;        // the name its target's old text gets in the run's folder
                                   // beside it ("" : an old text there is given up)
     std::wstring original;        // a refresh's: the new original the file is brought up to
+    // What a look before the run found (a doubling's): the file, and whether its sibling
+    // target holds a translation already. What asks first (NeedsAnswer) is left as it is
+    // where `leave` says so, as the one who started the run answered.
+    FoundText found = FoundText::Original;
+    bool translationThere = false;
+    bool leave = false;
 };
 
 // What a run does to each file: doubles it, or refreshes a doubled file against a new
@@ -37,8 +44,8 @@ struct RunPlan {
     RunKind kind = RunKind::Double;
     TOptions options;          // a copy: nothing the run does depends on what changes meanwhile
     std::wstring folder;       // where the entries are listed ("" when they are named otherwise)
-    bool keep = true;          // the old texts are kept (in the runs' folders, then the Recycle Bin)
-    bool skipDoubled = false;  // a file that already is a doubled text is left as it is
+    bool keep = true;     // the old texts are kept (in the runs' folders, then the Recycle Bin)
+    bool dryRun = false;  // every file composed as the run would, into no file; nothing placed
     std::vector<RunFile> files;
 };
 
@@ -67,11 +74,23 @@ public:
 std::vector<RunSource> SelectedEntries(const FileEntries& list, const std::wstring& folder);
 
 // The plan of a run over `sources` with `options`: each file's size, target, whether it
-// rewrites its source, and the name of its old text. Raises plat::Exception, naming the
-// files, when two of them would write the same sibling, or when the sibling of one would
-// replace another of them: such a run is not started.
+// rewrites its source, and the name of its old text; a doubling's looks at each file and
+// at each sibling target that is there (several at once). Raises plat::Exception, naming
+// the files, when two of them would write the same sibling, or when the sibling of one
+// would replace another of them: such a run is not started.
 RunPlan PlanRun(const std::vector<RunSource>& sources, const TOptions& options, bool keep = true,
                 RunKind kind = RunKind::Double);
+
+// Whether what the look found of `file` asks first: it is doubled already, it is no text
+// to double, or its sibling holds a translation. (A file whose doubling is itself is left
+// as it is without a word: there is nothing to do.)
+bool NeedsAnswer(const RunFile& file);
+// What the look found of `file`, in a few words: "уже продублирован", "уже есть перевод:
+// a.vnl", ...; "" for an original.
+std::wstring Finding(const RunFile& file);
+// Marks `leave` on the files that have nothing to do, and, unless `all`, on those that
+// NeedsAnswer.
+void LeaveAsFound(RunPlan& plan, bool all);
 
 // One file's target and whether it rewrites its source, as PlanRun decides them.
 RunFile PlanFile(const RunSource& source, const TOptions& options);
@@ -97,12 +116,26 @@ using ConfirmFn = std::function<bool(const std::wstring& question)>;
 // form Russian gives it ("в 21 файле", "в 5 файлах").
 std::wstring ConfirmQuestion(int selectedCount);
 
+// The answer to the question about files a look found doubled already or no text.
+enum class FoundAnswer {
+    All,     // "Да": those files too
+    Others,  // "Нет": the other files only
+    None,    // "Отмена": nothing
+};
+// Shows that question and returns the answer.
+using FoundFn = std::function<FoundAnswer(const std::wstring& question)>;
+
+// The question about `plan`'s files that NeedsAnswer: at most five by name, then how
+// many more, and what each answer does.
+std::wstring FoundQuestion(const RunPlan& plan);
+
 // The start of a run, as the run button makes it: the plan of the selected entries of
-// `list` (named in `folder`), checked as PlanRun checks it, and then the question when
-// ConfirmRun is on. Nothing when nothing is selected or the question is answered with
-// Cancel.
+// `list` (named in `folder`), checked as PlanRun checks it; then, when the look found
+// files that NeedsAnswer, the question about them (asked whatever ConfirmRun says: it
+// guards translated work), otherwise the confirmation when ConfirmRun is on. Nothing
+// when nothing is selected, or nothing is left to run, or the answer is Cancel.
 std::optional<RunPlan> PrepareRun(const FileEntries& list, const std::wstring& folder, const TOptions& options,
-                                  const ConfirmFn& confirm);
+                                  const ConfirmFn& confirm, const FoundFn& found);
 
 // The question before a refresh of `count` files from `folder`, naming the selected files
 // that have no new original there (and are left as they are).

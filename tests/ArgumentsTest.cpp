@@ -165,6 +165,8 @@ INSTANTIATE_TEST_SUITE_P(
                       a.verbosity = Verbosity::Quiet;
                   }},
         ParseCase{"StdinAfterDoubleDash", {L"--", L"-"}, [](ConsoleArgs& a) { a.mode = Mode::Stdin; }},
+        // Standard input doubled already goes out as it came, unless --force.
+        ParseCase{"StdinForced", {L"--force", L"-"}, [](ConsoleArgs& a) { a.mode = Mode::Stdin, a.force = true; }},
         ParseCase{"DoubleDashEndsOptions",
                   {L"--", L"-r", L"--help", L"-x"},
                   [](ConsoleArgs& a) { a.paths = {L"-r", L"--help", L"-x"}; }},
@@ -234,7 +236,6 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"StdinDryRun", {L"-n", L"-"}, L"параметр «-n» не применим к стандартному вводу («-»)"},
         RefusedCase{
             "StdinNoKeep", {L"--no-keep", L"-"}, L"параметр «--no-keep» не применим к стандартному вводу («-»)"},
-        RefusedCase{"StdinForce", {L"--force", L"-"}, L"параметр «--force» не применим к стандартному вводу («-»)"},
         RefusedCase{"StdinRefresh",
                     {L"--refresh", L"new", L"-"},
                     L"параметр «--refresh» не применим к стандартному вводу («-»)"}),

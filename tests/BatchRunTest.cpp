@@ -3,6 +3,8 @@
 
 #include <windows.h>
 
+#include <atomic>
+
 #include "core/DoubleFile.h"
 #include "core/Options.h"
 #include "platform/io/FileUtil.h"
@@ -159,7 +161,7 @@ TEST_F(BatchRunTest, TheStartNamesTheEntriesInTheirFolder) {
     CreateDirectoryW(L"sub", nullptr);
     test::WriteBytes(L"sub\\b.txt", "x\r\nx\r\n");
     FakeList list({{L"a.txt", false}, {L"b.txt", true}});
-    const std::optional<vrnl::RunPlan> plan = vrnl::PrepareRun(list, Here() + L"\\sub", vrnl::Options, Answer(true));
+    const std::optional<vrnl::RunPlan> plan = vrnl::PrepareRun(list, Here() + L"\\sub", vrnl::Options, Answer(true), test::NoFoundQuestion);
     ASSERT_TRUE(plan);
     EXPECT_EQ(questions, (std::vector<std::wstring>{L"Дублировать строки в выделенном файле ?"}));
     ASSERT_EQ(plan->files.size(), 1u);
@@ -172,7 +174,8 @@ TEST_F(BatchRunTest, TheStartNamesTheEntriesInTheirFolder) {
     EXPECT_TRUE(b.rewritesSource);
     EXPECT_EQ(b.keptName, L"b.txt");
     EXPECT_EQ(plan->folder, Here() + L"\\sub");
-    EXPECT_FALSE(vrnl::PrepareRun(list, Here() + L"\\sub", vrnl::Options, Answer(false))) << "Cancel";
+    EXPECT_FALSE(vrnl::PrepareRun(list, Here() + L"\\sub", vrnl::Options, Answer(false), test::NoFoundQuestion))
+        << "Cancel";
     EXPECT_EQ(test::ReadBytes(L"sub\\b.txt"), "x\r\nx\r\n");
 }
 
@@ -245,42 +248,130 @@ TEST(BatchRun, ThePlanSaysWhetherAFileIsRewrittenInPlace) {
 
 // ---- Nothing is doubled twice -----------------------------------------------------------
 
-// A run told to leave doubled texts alone (the console program's, run over a folder a
-// second time) reads each file as it doubles it, and puts in place only the ones that
-// are not doubled yet: a line longer than the reader's buffer among them, and texts in
-// their own units.
-TEST_F(BatchRunTest, ARunThatLeavesDoubledTextsAloneDoublesOnlyTheOthers) {
+// A run planned over doubled texts (the console program's, run over a folder a second
+// time) looks at each file first and leaves the ones doubled already as they are, with
+// nothing composed for them: a line longer than the reader's buffer among them, texts in
+// their own units, and a translation.
+TEST_F(BatchRunTest, ARunLeavesDoubledTextsAsTheyAre) {
     const std::string longLine(600000, 'L');
     const std::string utf16 = std::string("\xFF\xFE#\0a\0\r\0\n\0a\0\r\0\n\0", 14);
     test::WriteBytes(L"doubled.txt", "#a\r\na\r\n\r\n# c\r\n");
     test::WriteBytes(L"long.txt", "#" + longLine + "\r\n" + longLine + "\r\n");
     test::WriteBytes(L"u16.txt", utf16);
+    test::WriteBytes(L"translated.txt", "#Hello\r\nПривет\r\n");
     test::WriteBytes(L"almost.txt", "#a\r\na\r\nb\r\n");
     vrnl::RunPlan plan = vrnl::PlanRun({{0, L"doubled.txt", L"doubled.txt"},
                                         {1, L"long.txt", L"long.txt"},
                                         {2, L"u16.txt", L"u16.txt"},
-                                        {3, L"almost.txt", L"almost.txt"},
-                                        {4, L"a.txt", L"a.txt"}},
+                                        {3, L"translated.txt", L"translated.txt"},
+                                        {4, L"almost.txt", L"almost.txt"},
+                                        {5, L"a.txt", L"a.txt"}},
                                        vrnl::Options);
-    plan.skipDoubled = true;
+    std::vector<vrnl::FoundText> found;
+    for (const vrnl::RunFile& f : plan.files) found.push_back(f.found);
+    using F = vrnl::FoundText;
+    EXPECT_EQ(found, (std::vector<F>{F::Doubled, F::Doubled, F::Doubled, F::Doubled, F::Original, F::Original}));
+    vrnl::LeaveAsFound(plan, false);
+    std::atomic<int> composing{0};
+    vrnl::RunJob::Hooks hooks;
+    hooks.fill = [&](std::size_t k, std::uint64_t read, const vrnl::StopSignal&) {
+        if (read > 0 && k < 4) ++composing;
+    };
     std::vector<vrnl::RunJob::Outcome> outcomes;
     {
-        vrnl::RunJob job(std::move(plan));
+        vrnl::RunJob job(std::move(plan), hooks);
         job.Wait();
         ASSERT_FALSE(job.Error());
-        outcomes = job.Outcomes();
-        EXPECT_EQ(job.Read().done, (std::vector<std::size_t>{3, 4})) << "the files left alone are not done";
-        job.PutAwayKept(nullptr);
+        for (const vrnl::RunJob::FileResult& r : job.Results()) outcomes.push_back(r.outcome);
+        EXPECT_EQ(job.Read().done, (std::vector<std::size_t>{4, 5})) << "the files left alone are not done";
+        EXPECT_TRUE(job.PutAwayKept(nullptr).empty());
     }
+    EXPECT_EQ(composing, 0) << "a file left as it is was read";
     using O = vrnl::RunJob::Outcome;
-    EXPECT_EQ(outcomes, (std::vector<O>{O::AlreadyDoubled, O::AlreadyDoubled, O::AlreadyDoubled, O::Written, O::Written}));
+    EXPECT_EQ(outcomes, (std::vector<O>{O::Left, O::Left, O::Left, O::Left, O::Written, O::Written}));
     EXPECT_EQ(test::ReadBytes(L"doubled.txt"), "#a\r\na\r\n\r\n# c\r\n");
     EXPECT_EQ(test::ReadBytes(L"long.txt"), "#" + longLine + "\r\n" + longLine + "\r\n");
     EXPECT_EQ(test::ReadBytes(L"u16.txt"), utf16);
+    EXPECT_EQ(test::ReadBytes(L"translated.txt"), "#Hello\r\nПривет\r\n");
     EXPECT_EQ(test::ReadBytes(L"almost.txt"), "#a\r\n#a\r\na\r\n#b\r\nb\r\n");
     EXPECT_TRUE(Doubled(L"a.txt"));
-    EXPECT_EQ(test::ListFiles(Dir()), (std::vector<std::wstring>{L"a.txt", L"almost.txt", L"b.txt", L"c.txt", L"d.txt",
-                                                                L"doubled.txt", L"long.txt", L"u16.txt"}));
+    EXPECT_EQ(test::ListFiles(Dir()),
+              (std::vector<std::wstring>{L"a.txt", L"almost.txt", L"b.txt", L"c.txt", L"d.txt", L"doubled.txt",
+                                         L"long.txt", L"translated.txt", L"u16.txt"}));
+}
+
+// The run button: one question about the files a look found, asked even with the
+// confirmation off, naming them (five, then a count), with Да, Нет and Отмена; without
+// such files the confirmation as ever. Нет runs the others only; a sibling that holds a
+// translation is one such file too.
+TEST_F(BatchRunTest, TheRunButtonAsksAboutFilesDoubledAlready) {
+    test::WriteBytes(L"a.txt", "#Hello\r\nПривет\r\n");
+    test::WriteBytes(L"lf.txt", "x\ny\n");
+    test::WriteBytes(L"u16.txt", std::string("x\0\r\0\n\0", 6));
+    test::WriteBytes(L"empty.txt", "\r\n");
+    for (const bool confirm : {true, false}) {
+        vrnl::Options.ConfirmRun = vrnl::ToFlag(confirm);
+        std::vector<std::wstring> asked;
+        FakeList list({{L"a.txt", true}, {L"b.txt", true}, {L"empty.txt", true}, {L"lf.txt", true},
+                       {L"u16.txt", true}});
+        test::RunSelected(list, Answer(true), [&list](int i) { list.Deselect(i); }, [&](const std::wstring& q) {
+            asked.push_back(q);
+            return vrnl::FoundAnswer::Others;
+        });
+        EXPECT_TRUE(questions.empty()) << "the confirmation came too";
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_EQ(asked[0], L"Эти файлы, похоже, дублировать не нужно:\n"
+                            L"a.txt \u2014 уже продублирован\n"
+                            L"lf.txt \u2014 строки в нём кончаются одним LF, и он прочитался бы как одна строка\n"
+                            L"u16.txt \u2014 это не текст: в нём есть нулевые байты (может быть, это UTF-16 без "
+                            L"метки)\n\n"
+                            L"Да \u2014 дублировать и их.\n"
+                            L"Нет \u2014 дублировать только остальные (1), а эти оставить как есть.\n"
+                            L"Отмена \u2014 ничего не делать.");
+        // b.txt alone, the others as they were.
+        EXPECT_EQ(list.deselected, (std::vector<std::wstring>{L"b.txt"}));
+        EXPECT_EQ(test::ReadBytes(L"a.txt"), "#Hello\r\nПривет\r\n");
+        EXPECT_EQ(test::ReadBytes(L"lf.txt"), "x\ny\n");
+        EXPECT_EQ(test::ReadBytes(L"empty.txt"), "\r\n");
+        test::WriteBytes(L"b.txt", "x\r\n");
+    }
+    // Да: every one of them; Отмена: nothing.
+    for (const auto answer : {vrnl::FoundAnswer::None, vrnl::FoundAnswer::All}) {
+        FakeList list({{L"a.txt", true}, {L"b.txt", true}});
+        test::RunSelected(list, Answer(true), {}, [&](const std::wstring&) { return answer; });
+        const bool all = answer == vrnl::FoundAnswer::All;
+        EXPECT_EQ(test::ReadBytes(L"a.txt"), all ? "#Hello\r\n#Привет\r\nПривет\r\n" : "#Hello\r\nПривет\r\n");
+        EXPECT_EQ(test::ReadBytes(L"b.txt"), all ? "#x\r\nx\r\n" : "x\r\n");
+    }
+    EXPECT_TRUE(questions.empty());
+}
+
+TEST_F(BatchRunTest, TheQuestionNamesFiveFilesThenACount) {
+    vrnl::Options.ToSource = vrnl::ToFlag(false);
+    std::vector<FakeList::Entry> entries;
+    for (int i = 0; i < 7; ++i) {
+        const std::wstring name = L"t" + std::to_wstring(i);
+        test::WriteBytes(name + L".txt", "Hello\r\n");
+        test::WriteBytes(name + L".vnl", "#Hello\r\nПривет\r\n");
+        entries.push_back({name + L".txt", true});
+    }
+    entries.push_back({L"a.txt", true});
+    FakeList list(entries);
+    std::wstring asked;
+    test::RunSelected(list, Answer(true), {}, [&](const std::wstring& q) {
+        asked = q;
+        return vrnl::FoundAnswer::Others;
+    });
+    EXPECT_EQ(asked, L"Эти файлы, похоже, дублировать не нужно:\n"
+                     L"t0.txt \u2014 уже есть перевод: t0.vnl\nt1.txt \u2014 уже есть перевод: t1.vnl\n"
+                     L"t2.txt \u2014 уже есть перевод: t2.vnl\nt3.txt \u2014 уже есть перевод: t3.vnl\n"
+                     L"t4.txt \u2014 уже есть перевод: t4.vnl\n... и ещё 2\n\n"
+                     L"Да \u2014 дублировать и их.\n"
+                     L"Нет \u2014 дублировать только остальные (1), а эти оставить как есть.\n"
+                     L"Отмена \u2014 ничего не делать.");
+    for (int i = 0; i < 7; ++i)
+        EXPECT_EQ(test::ReadBytes(L"t" + std::to_wstring(i) + L".vnl"), "#Hello\r\nПривет\r\n") << i;
+    EXPECT_EQ(test::ReadBytes(L"a.vnl"), "#x\r\nx\r\n");
 }
 
 TEST_F(BatchRunTest, FilesRewrittenInPlaceAreNoLongerSelected) {

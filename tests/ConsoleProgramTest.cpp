@@ -353,24 +353,67 @@ INSTANTIATE_TEST_SUITE_P(
                     Text(L"Готов: {data}\\a.txt\nОбработано файлов: 1 из 1.\n"), "", {}, {{L"a.txt", kDoubled}}},
         ProgramCase{"NoKeep", {L"--no-keep", L"a.txt"}, 0, kNothing, Text(L"Обработано файлов: 1 из 1.\n"), "", {},
                     {{L"a.txt", kDoubled}}},
-        // A folder run twice doubles nothing twice.
-        ProgramCase{"AlreadyDoubled", {L"done.txt", L"a.txt"}, 0, kNothing,
-                    Text(L"Файл {data}\\done.txt уже продублирован и оставлен как есть (--force дублирует его снова).\n"
+        // A folder run twice doubles nothing twice: a file doubled already, translated or
+        // not, is left as it is, said of with -v only and counted; a sibling that holds a
+        // translation is not replaced, and said of.
+        ProgramCase{"AlreadyDoubled", {L"done.txt", L"a.txt", L"tr.txt"}, 0, kNothing,
+                    Text(L"Обработано файлов: 3 из 3, из них уже продублированных и оставленных как есть: 2.\n"), "",
+                    {{L"done.txt", kDoubled}, {L"tr.txt", kTranslated}}, {{L"a.txt", kDoubled}}},
+        ProgramCase{"AlreadyDoubledQuiet", {L"-q", L"done.txt", L"tr.txt"}, 0, kNothing, kNothing, "",
+                    {{L"done.txt", kDoubled}, {L"tr.txt", kTranslated}}},
+        ProgramCase{"AlreadyDoubledVerbose", {L"-v", L"done.txt", L"a.txt"}, 0, kNothing,
+                    Text(L"{data}\\done.txt: уже продублирован, оставлен как есть\nГотов: {data}\\a.txt\n"
                          L"Обработано файлов: 2 из 2, из них уже продублированных и оставленных как есть: 1.\n"),
                     "", {{L"done.txt", kDoubled}}, {{L"a.txt", kDoubled}}},
         ProgramCase{"AlreadyDoubledForced", {L"--force", L"done.txt"}, 0, kNothing,
                     Text(L"Обработано файлов: 1 из 1.\n"), "", {{L"done.txt", kDoubled}},
                     {{L"done.txt", "#a\r\n#a\r\na\r\n\r\n#b\r\n"}}},
-        // The dry run says what it would do, and changes nothing.
+        ProgramCase{"NothingToDouble", {L"-v", L"empty.msg"}, 0, kNothing,
+                    Text(L"{data}\\empty.msg: дублировать в нём нечего, оставлен как есть\n"
+                         L"Обработано файлов: 1 из 1, из них уже продублированных и оставленных как есть: 1.\n"),
+                    "", {{L"empty.msg", "\r\n\r\n"}}},
+        ProgramCase{"ASiblingThatHoldsATranslation", {L"-x", L"vnl", L"a.txt", L"b.txt"}, 0, kNothing,
+                    Text(L"{data}\\a.txt: уже есть перевод: a.vnl; --force, чтобы заменить\n"
+                         L"Обработано файлов: 2 из 2, с готовым переводом рядом, который не заменён: 1.\n"),
+                    "", {{L"a.vnl", kTranslated}}, {{L"b.vnl", kDoubled}}},
+        ProgramCase{"ASiblingThatHoldsATranslationForced", {L"--force", L"-x", L"vnl", L"a.txt"}, 0, kNothing,
+                    Text(L"Обработано файлов: 1 из 1.\n"), "", {{L"a.vnl", kTranslated}}, {{L"a.vnl", kDoubled}}},
+        // A file of LF line ends would read as one line, and a file of NUL bytes is no text:
+        // refused, naming each, before anything is written.
+        ProgramCase{"NoTextForDoubling", {L"-q", L"a.txt", L"lf.txt", L"zeros.txt"}, 1, kNothing,
+                    Text(L"Файл {data}\\lf.txt не изменён: строки в нём кончаются одним LF, и он прочитался бы как "
+                         L"одна строка.\nФайл {data}\\zeros.txt не изменён: это не текст: в нём есть нулевые байты "
+                         L"(может быть, это UTF-16 без метки).\nНи один файл не изменён (--force дублирует и такие "
+                         L"файлы).\n"),
+                    "", {{L"lf.txt", "a\nb\n"}, {L"zeros.txt", std::string("a\0\r\0\n\0", 6)}}},
+        ProgramCase{"NoTextForDoublingForced", {L"--force", L"lf.txt"}, 0, kNothing,
+                    Text(L"Обработано файлов: 1 из 1.\n"), "", {{L"lf.txt", "a\nb\n"}},
+                    {{L"lf.txt", "#a\nb\n\r\na\nb\n\r\n"}}},
+        // The dry run is the run, composed into no file: the same refusals, and a line for
+        // each file saying where it would go, in what, how many lines and copies.
         ProgramCase{"DryRun", {L"-n", L"a.txt", L"done.txt", L"u16.txt"}, 0,
-                    Text(L"{data}\\a.txt: байты, строк 3, копий добавится 1\n"
-                         L"{data}\\done.txt: байты, строк 4, копий добавится 1, уже продублирован (already doubled), "
-                         L"будет пропущен\n"
-                         L"{data}\\u16.txt: UTF-16 LE, строк 2, копий добавится 2\n"),
+                    Text(L"{data}\\a.txt: в сам файл; без метки, строк 3, копий добавится 1\n"
+                         L"{data}\\done.txt: уже продублирован, оставлен\n"
+                         L"{data}\\u16.txt: в сам файл; UTF-16 LE, строк 2, копий добавится 2\n"),
                     Text(L"Ничего не изменено: это был пробный проход (-n) по 3 файлам.\n"), "",
                     {{L"done.txt", kDoubled}, {L"u16.txt", std::string("\xFF\xFEx\0\r\0\n\0y\0", 10)}}},
+        ProgramCase{"DryRunToSiblings", {L"-n", L"-x", L"vnl", L"a.txt", L"b.txt", L"new.txt", L"u8.txt"}, 0,
+                    Text(L"{data}\\a.txt: в a.vnl; без метки, строк 3, копий добавится 1\n"
+                         L"{data}\\b.txt: в b.vnl, заменит существующий; без метки, строк 3, копий добавится 1\n"
+                         L"{data}\\new.txt: уже есть перевод: new.vnl; --force, чтобы заменить\n"
+                         L"{data}\\u8.txt: в u8.vnl; UTF-8 с меткой, строк 1, копий добавится 1\n"),
+                    Text(L"Ничего не изменено: это был пробный проход (-n) по 4 файлам.\n"), "",
+                    {{L"b.vnl", "old\r\n"}, {L"new.vnl", kTranslated}, {L"u8.txt", "\xEF\xBB\xBFx\r\n"}}},
+        ProgramCase{"DryRunOfSiblingsThatWouldLoseAFile", {L"-n", L"-x", L"vnl", L"r.txt", L"r.msg"}, 2, kNothing,
+                    Text(L"Файлы r.txt и r.msg записали бы результат в один и тот же файл r.vnl.\n"
+                         L"Ни один файл не изменён.\n"),
+                    "", {{L"r.txt", kText}, {L"r.msg", kText}}},
+        ProgramCase{"DryRunOfNoText", {L"-n", L"lf.txt"}, 1, kNothing,
+                    Text(L"Файл {data}\\lf.txt не изменён: строки в нём кончаются одним LF, и он прочитался бы как "
+                         L"одна строка.\nНи один файл не изменён (--force дублирует и такие файлы).\n"),
+                    "", {{L"lf.txt", "a\nb\n"}}},
         ProgramCase{"DryRunOfAFileThatWouldBeRefused", {L"-n", L"a.txt", L"z.txt", L"b.txt"}, 1,
-                    Text(L"{data}\\a.txt: байты, строк 3, копий добавится 1\n"),
+                    Text(L"{data}\\a.txt: в сам файл; без метки, строк 3, копий добавится 1\n"),
                     Text(L"Файл z.txt не изменён: текст в нём кончается символом конца текста (Ctrl+Z, код 26), а за "
                          L"ним идут другие данные, которые при дублировании пропали бы.\n{data}\\z.txt\n"
                          L"Обработано файлов: 1 из 3\n"),
@@ -394,6 +437,18 @@ INSTANTIATE_TEST_SUITE_P(
                     Bytes(std::string("\xFF\xFE#\0x\0\r\0\n\0x\0\r\0\n\0", 16)), kNothing,
                     std::string("\xFF\xFEx\0\r\0\n\0", 8)},
         ProgramCase{"StdinEmpty", {L"-"}, 0, Bytes("\r\n"), kNothing, ""},
+        // Doubled already, it goes out as it came, and says so with -v only.
+        ProgramCase{"StdinAlreadyDoubled", {L"-"}, 0, Bytes(kTranslated), kNothing, kTranslated},
+        ProgramCase{"StdinAlreadyDoubledVerbose", {L"-v", L"-"}, 0, Bytes(kTranslated),
+                    Text(L"Стандартный ввод уже продублирован: он передан в стандартный вывод как есть (--force "
+                         L"дублирует его снова).\n"),
+                    kTranslated},
+        ProgramCase{"StdinAlreadyDoubledForced", {L"--force", L"-"}, 0,
+                    Bytes("#a\r\n#A-tr\r\nA-tr\r\n\r\n#b\r\n"), kNothing, kTranslated},
+        ProgramCase{"StdinOfLFLineEnds", {L"-"}, 1, Bytes(""),
+                    Text(L"Файл «стандартный ввод» не изменён: строки в нём кончаются одним LF, и он прочитался бы "
+                         L"как одна строка (--force, чтобы всё же дублировать).\n"),
+                    "a\nb\n"},
         ProgramCase{"StdinThatWouldLoseItsEnd", {L"-"}, 1, Bytes(""),
                     Text(L"Файл «стандартный ввод» не изменён: текст в нём кончается символом конца текста (Ctrl+Z, "
                          L"код 26), а за ним идут другие данные, которые при дублировании пропали бы.\n"),
@@ -415,9 +470,9 @@ INSTANTIATE_TEST_SUITE_P(
                     "", {{L"tr.txt", kTranslated}, {L"orig\\TR.TXT", "a\r\nc\r\n\r\n#b\r\n"}},
                     {{L"tr.txt", "#a\r\nA-tr\r\n#c\r\nc\r\n\r\n#b\r\n"}}},
         ProgramCase{"RefreshDryRun", {L"-n", L"--refresh", L"orig\\tr.txt", L"tr.txt"}, 0,
-                    Text(L"{data}\\tr.txt: строк без изменений 3, изменённых 0, новых 1, удалённых 0\n"),
-                    Text(L"Ничего не изменено: это был пробный проход (-n) по 1 файлу. Обновлено файлов: 1. Строк без "
-                         L"изменений: 3, изменённых: 0 (помечены «#|»), новых: 1, удалённых: 0.\n"),
+                    Text(L"{data}\\tr.txt: будет обновлён: строк без изменений 3, изменённых 0, новых 1, удалённых 0\n"),
+                    Text(L"Ничего не изменено: это был пробный проход (-n) по 1 файлу. Будет обновлено файлов: 1. "
+                         L"Строк без изменений: 3, изменённых: 0 (будут помечены «#|»), новых: 1, удалённых: 0.\n"),
                     "", {{L"tr.txt", kTranslated}, {L"orig\\tr.txt", "a\r\nc\r\n\r\n#b\r\n"}}},
         ProgramCase{"RefreshOfAFileNotDoubled", {L"--refresh", L"new.txt", L"a.txt"}, 1, kNothing,
                     Text(L"Файл a.txt не изменён: он не читается как файл с удвоенными строками при нынешних "
@@ -555,10 +610,10 @@ TEST_F(ConsoleProgram, LongPathsAndKeepingNothing) {
     test::ConsoleResult run = test::RunConsoleProgram(exe, {file}, how);
     EXPECT_EQ(run.exitCode, 0u) << test::Printable(run.err);
     EXPECT_EQ(test::ReadBytes(L"\\\\?\\" + file), kDoubled);
-    run = test::RunConsoleProgram(exe, {L"\\\\?\\" + deep}, how);
+    run = test::RunConsoleProgram(exe, {L"-v", L"\\\\?\\" + deep}, how);
     EXPECT_EQ(run.exitCode, 0u) << test::Printable(run.err);
     EXPECT_TRUE(Holds("standard error", run.err,
-                      Containing({L"Файл " + file + L" уже продублирован и оставлен как есть",
+                      Containing({file + L": уже продублирован, оставлен как есть",
                                   L"Обработано файлов: 2 из 2, из них уже продублированных и оставленных как есть: 1."})))
         << "a long name is shown as a person reads it";
     EXPECT_EQ(test::ReadBytes(L"\\\\?\\" + deep + L"\\other.msg"), kDoubled);

@@ -78,7 +78,7 @@ TEST_F(FileRefreshTest, RefusalsLeaveTheFilesAsTheyWere) {
         std::wstring message;
     } cases[] = {
         {"marks that differ", "\xEF\xBB\xBF#a\r\nA\r\n", "a\r\n",
-         L"Файл tr.txt не изменён: у него и у нового оригинала new.txt разные метки кодировки (UTF-8 и без метки)."},
+         L"Файл tr.txt не изменён: у него и у нового оригинала new.txt разные метки кодировки (UTF-8 с меткой и без метки)."},
         {"not a doubled file", "#a\r\nA\r\nb\r\n", "a\r\n",
          L"Файл tr.txt не изменён: он не читается как файл с удвоенными строками при нынешних параметрах (строка 3)."},
         {"a mark without its pair", "#| a\r\n\r\n", "a\r\n",

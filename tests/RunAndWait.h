@@ -7,6 +7,7 @@
 #include <exception>
 #include <functional>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -42,11 +43,17 @@ inline RunEnd RunAndWait(vrnl::RunPlan plan, vrnl::RunJob::Hooks hooks = {},
     return end;
 }
 
+// The answer of a test that expects no question about what a look found: it raises.
+inline vrnl::FoundAnswer NoFoundQuestion(const std::wstring&) {
+    throw std::logic_error("a question about what a look found, where none was expected");
+}
+
 // The run button's run over `list`, bare names in the current directory, waited for:
 // nothing when nothing is selected or the question is answered with Cancel.
 inline std::optional<RunEnd> RunSelected(const vrnl::FileEntries& list, const vrnl::ConfirmFn& confirm,
-                                         const std::function<void(int index)>& deselect = {}) {
-    std::optional<vrnl::RunPlan> plan = vrnl::PrepareRun(list, L"", vrnl::Options, confirm);
+                                         const std::function<void(int index)>& deselect = {},
+                                         const vrnl::FoundFn& found = NoFoundQuestion) {
+    std::optional<vrnl::RunPlan> plan = vrnl::PrepareRun(list, L"", vrnl::Options, confirm, found);
     if (!plan) return std::nullopt;
     return RunAndWait(std::move(*plan), {}, [&](const vrnl::RunFile& f) {
         if (deselect) deselect(f.index);

@@ -158,9 +158,15 @@ void TForm1::BitBtn1Click() {
     const FileListEntries entries(*FileListBox1);
     // Full paths: a repaint during the run makes the folder current again and again,
     // and nothing may depend on that.
-    std::optional<RunPlan> plan =
-        PrepareRun(entries, FileListBox1->Directory(), Options, [this](const std::wstring& q) {
-            return plat::ConfirmDlg(q, Handle()) == plat::mrOk;
+    std::optional<RunPlan> plan = PrepareRun(
+        entries, FileListBox1->Directory(), Options,
+        [this](const std::wstring& q) { return plat::ConfirmDlg(q, Handle()) == plat::mrOk; },
+        [this](const std::wstring& q) {
+            switch (plat::AskYesNoCancel(q, Handle())) {
+                case plat::mrYes: return FoundAnswer::All;
+                case plat::mrNo: return FoundAnswer::Others;
+                default: return FoundAnswer::None;
+            }
         });
     // The question's own loop handles messages too: a press that came meanwhile may
     // have started a run of its own.
@@ -269,8 +275,7 @@ void TForm1::FinishRun() {
     // A refresh that went through says what it did.
     if (!job->Error() && !job->Stopped() && job->Plan().kind == RunKind::Refresh) {
         std::size_t refreshed = 0;
-        for (const RunJob::Outcome o : job->Outcomes())
-            refreshed += o == RunJob::Outcome::Written || o == RunJob::Outcome::Unchanged ? 1 : 0;
+        for (const RunJob::FileResult& r : job->Results()) refreshed += RunJob::Done(r.outcome) ? 1 : 0;
         plat::ShowMessage(RefreshSummary(refreshed, job->Read().counts), Handle());
     }
     for (const std::wstring& folder : stay) plat::ShowMessage(KeptMessage(folder), Handle());

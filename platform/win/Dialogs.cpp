@@ -25,7 +25,9 @@ struct BoxDesign {
     std::wstring text;
     std::wstring caption;
     const wchar_t* icon;             // a system icon, or nullptr
-    std::vector<BoxButton> buttons;  // the first is the default
+    std::vector<BoxButton> buttons;  // in their order on the box
+    int defaultId = 0;               // 0: the first button
+    int DefaultId() const { return defaultId ? defaultId : buttons.front().id; }
 };
 
 constexpr int kTextId = 100;
@@ -208,7 +210,8 @@ INT_PTR CALLBACK BoxProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
                 SendDlgItemMessageW(dlg, kIconId, STM_SETICON,
                                     reinterpret_cast<WPARAM>(LoadIconW(nullptr, design->icon)), 0);
             Layout(dlg, *design);
-            SetFocus(GetDlgItem(dlg, design->buttons.front().id));
+            SendMessageW(dlg, DM_SETDEFID, static_cast<WPARAM>(design->DefaultId()), 0);
+            SetFocus(GetDlgItem(dlg, design->DefaultId()));
             return FALSE;  // the focus is set
         }
         case WM_ACTIVATE:
@@ -216,7 +219,8 @@ INT_PTR CALLBACK BoxProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
             break;
         case WM_COMMAND:
             // Esc and the close button come as IDCANCEL.
-            if (HIWORD(wp) == BN_CLICKED && (LOWORD(wp) == IDOK || LOWORD(wp) == IDCANCEL)) {
+            if (HIWORD(wp) == BN_CLICKED &&
+                (LOWORD(wp) == IDOK || LOWORD(wp) == IDCANCEL || LOWORD(wp) == IDYES || LOWORD(wp) == IDNO)) {
                 EndDialog(dlg, LOWORD(wp));
                 return TRUE;
             }
@@ -231,11 +235,9 @@ int RunBox(const BoxDesign& design, HWND owner) {
     DialogTemplate t(design.caption, static_cast<int>(design.buttons.size()) + 1 + (design.icon ? 1 : 0));
     if (design.icon) t.Item(SS_ICON, kIconId, kStaticAtom, L"");
     t.Item(SS_LEFT | SS_NOPREFIX, kTextId, kStaticAtom, design.text);
-    bool first = true;
-    for (const BoxButton& b : design.buttons) {
-        t.Item(WS_TABSTOP | (first ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON), b.id, kButtonAtom, b.text);
-        first = false;
-    }
+    for (const BoxButton& b : design.buttons)
+        t.Item(WS_TABSTOP | (b.id == design.DefaultId() ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON), b.id, kButtonAtom,
+               b.text);
     const KeysOnRelease keys;
     const OpenBox open;
     INT_PTR r = DialogBoxIndirectParamW(GetModuleHandleW(nullptr), t.Get(), owner ? GetAncestor(owner, GA_ROOT) : nullptr,
@@ -256,6 +258,11 @@ ModalResult ConfirmDlg(const std::wstring& text, HWND owner) {
 void ShowMessage(const std::wstring& text, HWND owner) {
     BoxDesign design{text, UiTitle(), nullptr, {{IDOK, L"OK"}}};
     RunBox(design, owner);
+}
+
+ModalResult AskYesNoCancel(const std::wstring& text, HWND owner) {
+    BoxDesign design{text, UiTitle(), IDI_WARNING, {{IDYES, L"Да"}, {IDNO, L"Нет"}, {IDCANCEL, L"Отмена"}}, IDNO};
+    return static_cast<ModalResult>(RunBox(design, owner));
 }
 
 std::wstring PickFolder(HWND owner, const std::wstring& title, const std::wstring& start) {

@@ -8,7 +8,7 @@
 
 namespace plat {
 
-enum ModalResult { mrOk = 1, mrCancel = 2 };
+enum ModalResult { mrOk = 1, mrCancel = 2, mrYes = 6, mrNo = 7 };
 
 // Caption "Confirm", the question-mark icon, buttons "OK" (the default) and "Cancel"
 // in these English words on any system. Esc and the close button answer Cancel.
@@ -18,6 +18,11 @@ ModalResult ConfirmDlg(const std::wstring& text, HWND owner);
 // Caption the application title, no icon, one "OK" that Enter and Esc both press; the
 // text wrapped at half the screen's width.
 void ShowMessage(const std::wstring& text, HWND owner);
+
+// A question of the program's own: caption the application title, the warning icon,
+// buttons "Да", "Нет" (the default) and "Отмена"; Esc and the close button answer
+// Отмена.
+ModalResult AskYesNoCancel(const std::wstring& text, HWND owner);
 
 // The system's folder picker, owned by `owner`, titled `title`, opening at `start`
 // (when it is a folder): the full path of the folder chosen, or "" when the user
