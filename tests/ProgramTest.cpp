@@ -207,6 +207,43 @@ TEST_F(ProgramTest, ARunOverTwoSelectedFilesAsksOnceAndDoublesBoth) {
     EXPECT_EQ(test::ReadBytes(L"c.txt"), kDoubled);
 }
 
+// Files a look finds doubled already (a translation, say) or no text: one question of the
+// program's own before anything is touched, even with the confirmation off, its default
+// Нет (the others only); Да doubles them too, Отмена nothing.
+TEST_F(ProgramTest, FilesDoubledAlreadyAskFirst) {
+    const std::string translated = "#Hello\r\nПривет\r\n";
+    const struct {
+        test::Answer answer;
+        std::string a, b;  // afterwards
+    } cases[] = {
+        {test::Answer::Enter, translated, kDoubled},
+        {test::Answer::Escape, translated, kText},
+        {test::Answer::ClickFirst, "#Hello\r\n#Привет\r\nПривет\r\n", kDoubled},
+    };
+    Start();
+    Options.ConfirmRun = 0;
+    for (const auto& c : cases) {
+        test::WriteBytes(L"a.txt", translated);
+        test::WriteBytes(L"b.txt", kText);
+        Form1->FileListBox1->Update();
+        Select({L"a.txt", L"b.txt"});
+        test::BoxWatcher watcher(c.answer);
+        PressRun();
+        ASSERT_TRUE(test::WaitUntil([] { return !Form1->Running(); }, 20000));
+        EXPECT_EQ(watcher.boxes, 1);
+        EXPECT_EQ(watcher.seen.caption, L"Varnel 1.0");
+        EXPECT_EQ(watcher.seen.buttons, (std::vector<std::wstring>{L"Да", L"Нет", L"Отмена"}));
+        EXPECT_EQ(watcher.seen.defaultId, IDNO);
+        EXPECT_TRUE(watcher.seen.hasIcon);
+        EXPECT_EQ(watcher.seen.texts,
+                  (std::vector<std::wstring>{L"Этот файл, похоже, дублировать не нужно:\na.txt \u2014 уже продублирован\n\n"
+                                             L"Да \u2014 дублировать и его.\nНет \u2014 дублировать только остальные "
+                                             L"(1), а этот оставить как есть.\nОтмена \u2014 ничего не делать."}));
+        EXPECT_EQ(test::ReadBytes(L"a.txt"), c.a);
+        EXPECT_EQ(test::ReadBytes(L"b.txt"), c.b);
+    }
+}
+
 TEST_F(ProgramTest, CancelChangesNothing) {
     test::WriteBytes(L"a.txt", kText);
     Start();

@@ -126,13 +126,15 @@ void BoxWatcher::Check() {
                 PostMessageW(focus, WM_KEYUP, VK_ESCAPE, 0xC0000001);
                 break;
             case Answer::CloseButton: PostMessageW(box, WM_SYSCOMMAND, SC_CLOSE, 0); break;
+            case Answer::ClickFirst:
             case Answer::ClickSecond: {
+                const int which = answer_ == Answer::ClickFirst ? 1 : 2;
                 HWND button = nullptr;
                 int n = 0;
                 for (HWND c = GetWindow(box, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
                     wchar_t cls[16] = L"";
                     GetClassNameW(c, cls, 16);
-                    if (_wcsicmp(cls, L"Button") == 0 && ++n == 2) button = c;
+                    if (_wcsicmp(cls, L"Button") == 0 && ++n == which) button = c;
                 }
                 if (button) PostMessageW(button, BM_CLICK, 0, 0);
                 break;

@@ -45,7 +45,7 @@ struct BoxSeen {
     bool ownerEnabled = true;  // while the box is shown
 };
 
-enum class Answer { Enter, Escape, CloseButton, ClickSecond };
+enum class Answer { Enter, Escape, CloseButton, ClickFirst, ClickSecond };
 
 // Watches for the next dialog box of this thread, remembers what it shows, then
 // answers it. Boxes that come after the first are answered with Enter and counted.
