@@ -333,11 +333,22 @@ void MeasureBatch(int count) {
     for (const auto& name : names) DeleteFileW((name + L".copy").c_str());
     vrnl::Options.ToSource = 1;
     vrnl::Options.ConfirmRun = 0;
-    t0 = Now();
     AllSelected all(names);
+    // The look a run takes at each file as it is planned: an original is decided at its
+    // first line.
+    t0 = Now();
+    vrnl::PlanRun(vrnl::SelectedEntries(all, L""), vrnl::Options);
+    Report(("look_s_" + n).c_str(), Now() - t0);
+    t0 = Now();
     test::RunSelected(all, [](const std::wstring&) { return true; });
     Report(("batch_s_" + n).c_str(), Now() - t0);
     EmptyTrash();
+    // A second run over the same files, every one doubled already: each is read to its
+    // end as it is looked at, and left as it is.
+    t0 = Now();
+    test::RunSelected(all, [](const std::wstring&) { return true; }, {},
+                      [](const std::wstring&) { return vrnl::FoundAnswer::Others; });
+    Report(("again_s_" + n).c_str(), Now() - t0);
     // What Wine pays for the safe replace a run puts each file in place with: the old
     // file moved to its backup and the new one to its name, each looked up and opened.
     // Full paths, as the run gives them (relative ones Wine refuses).

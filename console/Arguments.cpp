@@ -20,6 +20,8 @@ enum class Opt {
     DryRun,
     NoKeep,
     Force,
+    Stats,
+    Check,
     Quiet,
     Verbose,
     Help,
@@ -41,7 +43,8 @@ constexpr OptionEntry kOptions[] = {
     {0, L"settings", Opt::Settings, false, false},    {L'r', L"recursive", Opt::Recursive, false, true},
     {L'm', L"mask", Opt::Mask, true, true},           {0, L"refresh", Opt::Refresh, true, true},
     {L'n', L"dry-run", Opt::DryRun, false, true},     {0, L"no-keep", Opt::NoKeep, false, true},
-    {0, L"force", Opt::Force, false, false},          {L'q', L"quiet", Opt::Quiet, false, false},
+    {0, L"force", Opt::Force, false, false},          {0, L"stats", Opt::Stats, false, true},
+    {0, L"check", Opt::Check, false, true},           {L'q', L"quiet", Opt::Quiet, false, false},
     {L'v', L"verbose", Opt::Verbose, false, false},   {L'h', L"help", Opt::Help, false, false},
     {0, L"version", Opt::Version, false, false},
 };
@@ -203,6 +206,8 @@ private:
             case Opt::DryRun: args.dryRun = true; break;
             case Opt::NoKeep: args.noKeep = true; break;
             case Opt::Force: args.force = true; break;
+            case Opt::Stats: stats_ = true; break;
+            case Opt::Check: check_ = spelled; break;
             case Opt::Quiet: args.verbosity = Verbosity::Quiet; break;
             case Opt::Verbose: args.verbosity = Verbosity::Verbose; break;
             case Opt::Help: args.command = Command::Help; break;
@@ -221,6 +226,14 @@ private:
             args.mode = Mode::Stdin;
             return {};
         }
+        if (stats_) {
+            if (args.mode == Mode::Refresh) return L"параметры «--stats» и «--refresh» нельзя сочетать";
+            if (args.dryRun) return L"параметр «--stats» и так ничего не меняет: «-n» при нём не нужен";
+            args.mode = Mode::Stats;
+            args.check = !check_.empty();
+        } else if (!check_.empty()) {
+            return L"параметр «--check» применим только с «--stats»";
+        }
         if (args.paths.empty()) return L"не названо ни одного файла или папки";
         return {};
     }
@@ -230,6 +243,8 @@ private:
     std::wstring error_;
     int stdinNamed_ = 0;
     std::wstring aboutFiles_;  // the first option given that is about files, as spelled
+    bool stats_ = false;
+    std::wstring check_;  // --check as spelled, when given
 };
 
 }  // namespace

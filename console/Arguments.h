@@ -4,6 +4,7 @@
 //   vrnlc [OPTIONS] [--] PATH...
 //   vrnlc [OPTIONS] -                      standard input to standard output
 //   vrnlc --refresh NEW [OPTIONS] PATH...
+//   vrnlc --stats [--check] [OPTIONS] PATH...
 
 #include <optional>
 #include <string>
@@ -26,6 +27,7 @@ enum class Mode {
     Double,   // the files named
     Refresh,  // the files named, against new originals (--refresh NEW)
     Stdin,    // "-": standard input to standard output
+    Stats,    // what is left to translate in the files named (--stats)
 };
 enum class Verbosity { Normal, Quiet, Verbose };
 
@@ -48,6 +50,7 @@ struct ConsoleArgs {
     bool dryRun = false;                      // -n
     bool noKeep = false;                      // --no-keep
     bool force = false;                       // --force
+    bool check = false;                       // --check (with --stats)
     Verbosity verbosity = Verbosity::Normal;  // -q / -v, the last of them counts
 
     std::vector<std::wstring> paths;  // as given; empty in Mode::Stdin

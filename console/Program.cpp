@@ -14,6 +14,7 @@
 #include "core/RunJob.h"
 #include "core/RunPlan.h"
 #include "core/TempNames.h"
+#include "core/TranslationStats.h"
 #include "platform/io/Console.h"
 #include "platform/io/FileUtil.h"
 #include "platform/io/IoError.h"
@@ -51,6 +52,7 @@ public:
 
     int Stdin();
     int Files(const Targets& targets);
+    int Stats(const Targets& targets) const;
 
 private:
     bool Quiet() const { return args_.verbosity == Verbosity::Quiet; }
@@ -138,6 +140,40 @@ int Session::Files(const Targets& targets) {
         LeaveAsFound(plan, args_.force);
     }
     return Run(std::move(plan), leftOut);
+}
+
+int Session::Stats(const Targets& targets) const {
+    TranslationStats total;
+    bool failed = false, left = false;
+    for (const std::wstring& file : targets.files) {
+        const std::wstring shown = plat::Plain(file);
+        TranslationStats stats;
+        try {
+            stats = StatsOf(file, options_, Verbose());
+        } catch (plat::Exception& e) {
+            e.AddDetail(file);
+            Failed(e);
+            failed = true;
+            continue;
+        }
+        if (!stats.Doubled()) {
+            out_.Write(shown + L": не читается как продублированный файл при нынешних параметрах (строка " +
+                       Number(stats.notDoubledAt) + L")\n");
+            left = true;
+            continue;
+        }
+        out_.Write(shown + L": " + StatsText(stats) + L"\n");
+        // As compilers name a place, so that editors and build logs go to it.
+        for (const LineLeft& line : stats.left) out_.Write(shown + L":" + Number(line.line) + L": " + line.text + L"\n");
+        total += stats;
+        left = left || !stats.Done();
+    }
+    if (targets.files.size() > 1)
+        out_.Write(L"Всего в " + Number(targets.files.size()) +
+                   plat::Plural(targets.files.size(), L" файле: ", L" файлах: ", L" файлах: ") + StatsText(total) +
+                   L"\n");
+    if (failed) return kExitFailed;
+    return args_.check && left ? kExitFailed : kExitDone;
 }
 
 bool Session::RefuseWhatIsNoText(const RunPlan& plan) const {
@@ -307,6 +343,7 @@ int ConsoleMain(const std::vector<std::wstring>& argv) {
         err.Write(targets.exitCode == kExitRefused ? RefusalText(targets.error) : L"vrnlc: " + targets.error + L"\n");
         return targets.exitCode;
     }
+    if (args.mode == Mode::Stats) return session.Stats(targets);
     return session.Files(targets);
 }
 

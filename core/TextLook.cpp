@@ -64,7 +64,9 @@ FoundText Look(plat::UniqueFile file, const char* block, std::size_t got, const 
 }  // namespace
 
 TextLook LookAtText(plat::UniqueFile file, const TOptions& options) {
-    std::unique_ptr<char[]> block(new char[kFirstBlock]);
+    // A thread looks at many files in turn: its block is made once (fresh pages cost more
+    // than a small file's whole look).
+    thread_local const std::unique_ptr<char[]> block(new char[kFirstBlock]);
     DWORD got = 0;
     if (!ReadFile(file.get(), block.get(), kFirstBlock, &got, nullptr)) plat::RaiseLastIoError(ERROR_READ_FAULT);
     LARGE_INTEGER size;

@@ -26,6 +26,7 @@ std::string Describe(const ConsoleArgs& a) {
       << a.copyEmpty << ", copyHashed " << a.copyHashed << ", settings " << a.settings << ", recursive " << a.recursive
       << ", mask \"" << (a.mask ? test::Narrow(*a.mask) : std::string("(none)")) << "\", refresh \""
       << test::Narrow(a.refreshNew) << "\", dryRun " << a.dryRun << ", noKeep " << a.noKeep << ", force " << a.force
+      << ", check " << a.check
       << ", verbosity " << static_cast<int>(a.verbosity) << ", paths {";
     for (const std::wstring& p : a.paths) s << " \"" << test::Narrow(p) << "\"";
     s << " }";
@@ -36,7 +37,8 @@ bool Same(const ConsoleArgs& a, const ConsoleArgs& b) {
     return a.command == b.command && a.mode == b.mode && a.inPlace == b.inPlace && a.ext == b.ext &&
            a.copyEmpty == b.copyEmpty && a.copyHashed == b.copyHashed && a.settings == b.settings &&
            a.recursive == b.recursive && a.mask == b.mask && a.refreshNew == b.refreshNew && a.dryRun == b.dryRun &&
-           a.noKeep == b.noKeep && a.force == b.force && a.verbosity == b.verbosity && a.paths == b.paths;
+           a.noKeep == b.noKeep && a.force == b.force && a.check == b.check && a.verbosity == b.verbosity &&
+           a.paths == b.paths;
 }
 
 struct ParseCase {
@@ -165,6 +167,10 @@ INSTANTIATE_TEST_SUITE_P(
                       a.verbosity = Verbosity::Quiet;
                   }},
         ParseCase{"StdinAfterDoubleDash", {L"--", L"-"}, [](ConsoleArgs& a) { a.mode = Mode::Stdin; }},
+        ParseCase{"Stats", {L"--stats", L"-r", L"text"},
+                  [](ConsoleArgs& a) { a.mode = Mode::Stats, a.recursive = true, a.paths = {L"text"}; }},
+        ParseCase{"StatsCheck", {L"--check", L"--stats", L"a.txt"},
+                  [](ConsoleArgs& a) { a.mode = Mode::Stats, a.check = true, a.paths = kA; }},
         // Standard input doubled already goes out as it came, unless --force.
         ParseCase{"StdinForced", {L"--force", L"-"}, [](ConsoleArgs& a) { a.mode = Mode::Stdin, a.force = true; }},
         ParseCase{"DoubleDashEndsOptions",
@@ -236,6 +242,11 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"StdinDryRun", {L"-n", L"-"}, L"параметр «-n» не применим к стандартному вводу («-»)"},
         RefusedCase{
             "StdinNoKeep", {L"--no-keep", L"-"}, L"параметр «--no-keep» не применим к стандартному вводу («-»)"},
+        RefusedCase{"StatsAndRefresh", {L"--stats", L"--refresh", L"new", L"a.txt"},
+                    L"параметры «--stats» и «--refresh» нельзя сочетать"},
+        RefusedCase{"StatsDryRun", {L"--stats", L"-n", L"a.txt"},
+                    L"параметр «--stats» и так ничего не меняет: «-n» при нём не нужен"},
+        RefusedCase{"StdinStats", {L"--stats", L"-"}, L"параметр «--stats» не применим к стандартному вводу («-»)"},
         RefusedCase{"StdinRefresh",
                     {L"--refresh", L"new", L"-"},
                     L"параметр «--refresh» не применим к стандартному вводу («-»)"}),
@@ -315,7 +326,7 @@ TEST(Arguments, UsageNamesEveryOptionAndFitsAConsole) {
         << test::Narrow(usage);
     for (const wchar_t* option :
          {L"-i, --in-place", L"-x, --ext РАСШ", L"--copy-empty", L"--copy-hashed", L"--settings", L"-r, --recursive",
-          L"-m, --mask МАСКИ", L"--refresh НОВЫЕ", L"-n, --dry-run", L"--no-keep", L"--force", L"-q, --quiet",
+          L"-m, --mask МАСКИ", L"--refresh НОВЫЕ", L"-n, --dry-run", L"--no-keep", L"--force", L"--stats", L"--check", L"-q, --quiet",
           L"-v, --verbose", L"-h, --help", L"--version", L"*.txt;*.msg;*.sve"})
         EXPECT_NE(usage.find(option), std::wstring::npos) << test::Narrow(option);
     // Each line within 79 columns: a console of 80 would wrap at the 80th.

@@ -457,6 +457,27 @@ INSTANTIATE_TEST_SUITE_P(
                     Text(L"Файл «стандартный ввод» не изменён: он начинается с метки кодировки UTF-16 LE, но его длина "
                          L"после метки не кратна 2 байтам.\n"),
                     std::string("\xFF\xFEx", 3)},
+        // What is left to translate: per file and in all; with -v where, as compilers
+        // name a place; with --check, exit code 1 when anything is left.
+        ProgramCase{"Stats", {L"--stats", L"tr.txt", L"done.txt"}, 0,
+                    Text(L"{data}\\tr.txt: пар 1, переведено 1, не переведено 0, помечено «#|» 0 (100 %)\n"
+                         L"{data}\\done.txt: пар 1, переведено 0, не переведено 1, помечено «#|» 0 (0 %)\n"
+                         L"Всего в 2 файлах: пар 2, переведено 1, не переведено 1, помечено «#|» 0 (50 %)\n"),
+                    kNothing, "", {{L"tr.txt", kTranslated}, {L"done.txt", kDoubled}}},
+        ProgramCase{"StatsVerbose", {L"-v", L"--stats", L"m.txt"}, 0,
+                    Text(L"{data}\\m.txt: пар 3, переведено 1, не переведено 1, помечено «#|» 1 (33 %)\n"
+                         L"{data}\\m.txt:1: #| Хорошо\n{data}\\m.txt:7: x\n"),
+                    kNothing, "", {{L"m.txt", "#| Хорошо\r\n#Хорошо!\r\nперевод\r\n#a\r\nA\r\n#x\r\nx\r\n"}}},
+        ProgramCase{"StatsCheckDone", {L"--stats", L"--check", L"tr.txt"}, 0,
+                    Text(L"{data}\\tr.txt: пар 1, переведено 1, не переведено 0, помечено «#|» 0 (100 %)\n"), kNothing, "",
+                    {{L"tr.txt", kTranslated}}},
+        ProgramCase{"StatsCheckLeft", {L"--stats", L"--check", L"tr.txt", L"a.txt"}, 1,
+                    Text(L"{data}\\tr.txt: пар 1, переведено 1, не переведено 0, помечено «#|» 0 (100 %)\n"
+                         L"{data}\\a.txt: не читается как продублированный файл при нынешних параметрах (строка 1)\n"
+                         L"Всего в 2 файлах: пар 1, переведено 1, не переведено 0, помечено «#|» 0 (100 %)\n"),
+                    kNothing, "", {{L"tr.txt", kTranslated}}},
+        ProgramCase{"CheckWithoutStats", {L"--check", L"a.txt"}, 2, kNothing,
+                    Refused(L"параметр «--check» применим только с «--stats»")},
         // A translated file brought up to its new original.
         ProgramCase{"RefreshAgainstAFile", {L"--refresh", L"orig\\tr.txt", L"tr.txt"}, 0, kNothing,
                     Text(L"Обновлено файлов: 1. Строк без изменений: 3, изменённых: 0 (помечены «#|»), новых: 1, "
