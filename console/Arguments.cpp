@@ -22,6 +22,7 @@ enum class Opt {
     Force,
     Stats,
     Check,
+    AddNew,
     Quiet,
     Verbose,
     Help,
@@ -44,7 +45,8 @@ constexpr OptionEntry kOptions[] = {
     {L'm', L"mask", Opt::Mask, true, true},           {0, L"refresh", Opt::Refresh, true, true},
     {L'n', L"dry-run", Opt::DryRun, false, true},     {0, L"no-keep", Opt::NoKeep, false, true},
     {0, L"force", Opt::Force, false, false},          {0, L"stats", Opt::Stats, false, true},
-    {0, L"check", Opt::Check, false, true},           {L'q', L"quiet", Opt::Quiet, false, false},
+    {0, L"check", Opt::Check, false, true},           {0, L"add-new", Opt::AddNew, false, true},
+    {L'q', L"quiet", Opt::Quiet, false, false},
     {L'v', L"verbose", Opt::Verbose, false, false},   {L'h', L"help", Opt::Help, false, false},
     {0, L"version", Opt::Version, false, false},
 };
@@ -208,6 +210,7 @@ private:
             case Opt::Force: args.force = true; break;
             case Opt::Stats: stats_ = true; break;
             case Opt::Check: check_ = spelled; break;
+            case Opt::AddNew: args.addNew = true; break;
             case Opt::Quiet: args.verbosity = Verbosity::Quiet; break;
             case Opt::Verbose: args.verbosity = Verbosity::Verbose; break;
             case Opt::Help: args.command = Command::Help; break;
@@ -234,6 +237,7 @@ private:
         } else if (!check_.empty()) {
             return L"параметр «--check» применим только с «--stats»";
         }
+        if (args.addNew && args.mode != Mode::Refresh) return L"параметр «--add-new» применим только с «--refresh»";
         if (args.paths.empty()) return L"не названо ни одного файла или папки";
         return {};
     }

@@ -51,12 +51,18 @@ struct ConsoleArgs {
     bool noKeep = false;                      // --no-keep
     bool force = false;                       // --force
     bool check = false;                       // --check (with --stats)
+    bool addNew = false;                      // --add-new (with --refresh)
     Verbosity verbosity = Verbosity::Normal;  // -q / -v, the last of them counts
 
     std::vector<std::wstring> paths;  // as given; empty in Mode::Stdin
 
     // The mask given, or the default one.
     std::wstring Mask() const { return mask ? *mask : kDefaultMask; }
+    // The mask a named folder's files are taken by: the mask, but for a refresh of
+    // translations written to siblings (-x EXT), whose files are NAME.EXT.
+    std::wstring FolderMask() const {
+        return mode == Mode::Refresh && inPlace == false ? L"*." + ext : Mask();
+    }
 };
 
 struct ParsedArgs {

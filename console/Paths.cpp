@@ -106,16 +106,17 @@ Targets ResolveTargets(const ConsoleArgs& args) {
         return targets;
     };
     try {
-        ResolvedPaths resolved = ResolvePaths(args.paths, args.Mask(), args.recursive);
+        ResolvedPaths resolved = ResolvePaths(args.paths, args.FolderMask(), args.recursive);
         if (resolved.NamesNothing()) return refuse(resolved.why);
         if (resolved.files.empty()) {
             // Only folders can give no file: a file gives itself, a pattern without a file names nothing.
             const bool one = resolved.folders.size() == 1;
             std::wstring where = one ? L"в названной папке" : L"в названных папках";
             if (args.recursive) where += one ? L" и вложенных в неё" : L" и вложенных в них";
-            return refuse(L"нечего делать: " + where + L" нет файлов по маске " + Quoted(args.Mask()));
+            return refuse(L"нечего делать: " + where + L" нет файлов по маске " + Quoted(args.FolderMask()));
         }
         targets.files = std::move(resolved.files);
+        targets.folders = resolved.folders;
         if (args.mode != Mode::Refresh) return targets;
 
         const std::wstring full = FullExact(args.refreshNew);

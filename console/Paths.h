@@ -34,7 +34,8 @@ ResolvedPaths ResolvePaths(const std::vector<std::wstring>& paths, const std::ws
 
 // What a run over the command line takes, or why it cannot start.
 struct Targets {
-    std::vector<std::wstring> files;  // as ResolvePaths gives them
+    std::vector<std::wstring> files;    // as ResolvePaths gives them
+    std::vector<std::wstring> folders;  // the folders named, as ResolvePaths gives them
     // --refresh: the new original file, or the folder of them, as a full path.
     std::wstring refreshNew;
     bool refreshNewIsFolder = false;

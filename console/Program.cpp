@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <exception>
+#include <unordered_set>
 
 #include "console/Arguments.h"
 #include "console/Paths.h"
@@ -101,7 +102,8 @@ std::vector<RunSource> Session::Sources(const Targets& targets) const {
     std::vector<RunSource> sources;
     const bool refresh = args_.mode == Mode::Refresh;
     std::optional<Originals> originals;
-    if (refresh && targets.refreshNewIsFolder) originals.emplace(targets.refreshNew);
+    if (refresh && targets.refreshNewIsFolder)
+        originals.emplace(targets.refreshNew, args_.Mask(), args_.inPlace == false ? args_.ext : L"");
     for (const std::wstring& file : targets.files) {
         std::wstring original;
         if (refresh) {
@@ -114,14 +116,37 @@ std::vector<RunSource> Session::Sources(const Targets& targets) const {
         }
         sources.emplace_back(static_cast<int>(sources.size()), file, file, original);
     }
+    // New originals with no translation among the files of the folders named: told, or
+    // with --add-new doubled into the folder of the translations.
+    if (!originals || targets.folders.empty()) return sources;
+    std::unordered_set<std::wstring> names;
+    for (const std::wstring& file : targets.files) names.insert(plat::CaseKey(plat::ExtractFileName(file)));
+    for (const std::wstring& original : originals->WithoutTranslation(names)) {
+        if (!args_.addNew) {
+            if (!Quiet())
+                Say(L"Новый оригинал без перевода: " + plat::Plain(original) +
+                    L" (--add-new добавит его в папку переводов).");
+            continue;
+        }
+        sources.emplace_back(static_cast<int>(sources.size()), plat::ExtractFileName(original), original, L"",
+                             plat::JoinExact(targets.folders.front(), originals->TranslationName(original)));
+    }
     return sources;
 }
 
 int Session::Files(const Targets& targets) {
+    if (args_.addNew && (!targets.refreshNewIsFolder || targets.folders.size() != 1)) {
+        err_.Write(RefusalText(L"с «--add-new» новые оригиналы нужны папкой (--refresh ПАПКА), а переводы — одной названной "
+                        L"папкой: туда они и добавятся"));
+        return kExitRefused;
+    }
     const std::vector<RunSource> sources = Sources(targets);
-    const std::size_t leftOut = targets.files.size() - sources.size();
+    // A refresh's translations that have no new original are left out of it.
+    std::size_t paired = 0;
+    for (const RunSource& s : sources) paired += s.original.empty() ? 0 : 1;
+    const std::size_t leftOut = args_.mode == Mode::Refresh ? targets.files.size() - paired : 0;
     if (sources.empty()) {
-        Say(RefusalText(L"нечего делать: ни для одного файла нет нового оригинала"));
+        err_.Write(RefusalText(L"нечего делать: ни для одного файла нет нового оригинала"));
         return kExitRefused;
     }
     // A dry run is this very run, planned and refused the same way.
@@ -225,7 +250,8 @@ int Session::Run(RunPlan plan, std::size_t leftOut) {
     }
     // What could not go to the Recycle Bin is named, whatever else was said.
     for (const std::wstring& folder : stay) Say(KeptMessage(folder));
-    return code;
+    // Translations left without their new original: not all was done.
+    return code == kExitDone && leftOut > 0 ? kExitFailed : code;
 }
 
 void Session::TellFiles(const RunJob& job) const {
@@ -249,7 +275,9 @@ void Session::TellFiles(const RunJob& job) const {
                     Say(plat::Plain(f.path) + L": " + Finding(f) + L", оставлен как есть");
                 break;
             case RunJob::Outcome::Written:
-                if (Verbose()) Say((refresh ? L"Обновлён: " : L"Готов: ") + plat::Plain(f.target));
+                if (Verbose())
+                    Say((!refresh ? L"Готов: " : f.original.empty() ? L"Добавлен: " : L"Обновлён: ") +
+                        plat::Plain(f.target));
                 break;
             case RunJob::Outcome::Unchanged:
                 if (Verbose()) Say(L"Без изменений: " + plat::Plain(f.target));
@@ -269,12 +297,13 @@ std::wstring Session::DryRunLine(const RunPlan& plan, const RunFile& f, const Ru
         if (plat::FileExists(f.target))
             where += f.translationThere ? L", заменит готовый перевод" : L", заменит существующий";
     }
-    if (plan.kind == RunKind::Refresh) {
+    if (plan.kind == RunKind::Refresh && !f.original.empty()) {
         const RefreshCounts& c = result.refresh;
         return L"будет обновлён" + (where.empty() ? L"" : L" " + where) + L": строк без изменений " +
                Number(c.unchanged) + L", изменённых " + Number(c.changed) + L", новых " + Number(c.added) +
                L", удалённых " + Number(c.removed);
     }
+    if (plan.kind == RunKind::Refresh) where = L"будет добавлен " + where;
     std::wstring line = (where.empty() ? L"в сам файл" : where) + L"; " + KindShown(result.doubling.encoding) +
                         L", строк " + Number(result.doubling.lines) + L", копий добавится " +
                         Number(result.doubling.copies);
@@ -284,10 +313,10 @@ std::wstring Session::DryRunLine(const RunPlan& plan, const RunFile& f, const Ru
 
 void Session::Summary(const RunJob& job, const RefreshCounts& counts, std::size_t leftOut) const {
     const RunPlan& plan = job.Plan();
-    std::size_t done = 0, doubledAlready = 0, translations = 0;
+    std::size_t done = 0, added = 0, doubledAlready = 0, translations = 0;
     for (std::size_t k = 0; k < plan.files.size(); ++k) {
         const RunJob::Outcome outcome = job.Results()[k].outcome;
-        if (RunJob::Done(outcome)) ++done;
+        if (RunJob::Done(outcome)) ++(plan.kind == RunKind::Refresh && plan.files[k].original.empty() ? added : done);
         if (outcome != RunJob::Outcome::Left) continue;
         ++(plan.files[k].found == FoundText::Original ? translations : doubledAlready);
     }
@@ -299,6 +328,7 @@ void Session::Summary(const RunJob& job, const RefreshCounts& counts, std::size_
     if (plan.kind == RunKind::Refresh) {
         if (!summary.empty()) summary += L" ";
         summary += RefreshSummary(done, counts, plan.dryRun);
+        if (added > 0) summary += (plan.dryRun ? L" Будет добавлено новых: " : L" Добавлено новых: ") + Number(added) + L".";
         if (leftOut > 0) summary += L" Без нового оригинала: " + Number(leftOut) + L".";
     } else if (!plan.dryRun) {
         summary = L"Обработано файлов: " + Number(done + doubledAlready + translations) + L" из " + Number(n);

@@ -203,10 +203,12 @@ RunJob::Composed RunJob::Compose(std::size_t k, const std::atomic<bool>& abandon
     const bool inKeptFolder = plan_.keep && file.rewritesSource;
     plat::TempFile::NameSource temps = plan_.dryRun ? plat::TempFile::NameSource()
                                        : inKeptFolder ? kept_.TempNamesIn(plat::ExtractFilePath(file.target))
-                                                      : TempNamesIn(plat::ExtractFilePath(file.path));
+                                                      : TempNamesIn(plat::ExtractFilePath(file.target));
     const StopSignal stop(&cancel_, &abandoned);
     const FileControl control{stop, [this, k, stop](std::uint64_t bytes) { FileProgress(k, bytes, stop); }};
-    if (plan_.kind == RunKind::Refresh) {
+    // A refresh's file without a new original is a new original itself, doubled into the
+    // translations.
+    if (!file.original.empty()) {
         RefreshedText refreshed = ComposeRefreshed(file.path, file.original, file.target, file.rewritesSource,
                                                    plan_.options, std::move(temps), control, !plan_.dryRun);
         return {std::move(refreshed.composed), refreshed.counts};

@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "core/DoubleFile.h"
+#include "platform/io/FileMask.h"
 #include "platform/io/FileUtil.h"
 #include "platform/io/FindFiles.h"
 #include "platform/io/IoError.h"
@@ -91,6 +92,11 @@ RunFile PlanFile(const RunSource& source, const TOptions& options) {
         plat::JoinExact(plat::ExtractFilePath(plat::FullPathName(source.path)), plat::ExtractFileName(source.path));
     file.size = plat::FileSizeOf(file.path);
     file.original = source.original.empty() ? L"" : plat::FullPathName(source.original);
+    if (!source.target.empty()) {
+        file.target = plat::FullPathName(source.target);
+        file.rewritesSource = plat::SameFileName(file.target, file.path);
+        return file;
+    }
     // The one place where it is decided whether a file is rewritten in place: ToSource, or
     // a sibling that names the file itself (its own extension, in another case).
     if (IsOn(options.ToSource)) {
@@ -187,14 +193,43 @@ RunPlan PlanRun(const std::vector<RunSource>& sources, const TOptions& options, 
     return plan;
 }
 
-Originals::Originals(const std::wstring& folder) {
-    for (const std::wstring& file : plat::FindFiles(plat::FullPathName(folder), L"*", false))
-        byName_.emplace(plat::CaseKey(plat::ExtractFileName(file)), file);
+namespace {
+
+// A name without its extension, as a sibling's name is made from it.
+std::wstring StemKey(const std::wstring& name) { return plat::CaseKey(plat::ChangeFileExt(name, L"")); }
+
+}  // namespace
+
+Originals::Originals(const std::wstring& folder, const std::wstring& mask, const std::wstring& ext) : ext_(ext) {
+    for (const std::wstring& file : plat::FindFiles(plat::FullPathName(folder), L"*", false)) {
+        const std::wstring name = plat::ExtractFileName(file);
+        byName_.emplace(plat::CaseKey(name), file);
+        if (!plat::MatchesMask(name, mask)) continue;
+        masked_.push_back(file);
+        byStem_.emplace(StemKey(name), file);
+    }
 }
 
-std::wstring Originals::For(const std::wstring& file) const {
-    const auto it = byName_.find(plat::CaseKey(plat::ExtractFileName(file)));
-    return it == byName_.end() ? L"" : it->second;
+std::wstring Originals::For(const std::wstring& translation) const {
+    const std::wstring name = plat::ExtractFileName(translation);
+    if (const auto it = byName_.find(plat::CaseKey(name)); it != byName_.end()) return it->second;
+    if (ext_.empty() || plat::CaseKey(name) != plat::CaseKey(plat::ChangeFileExt(name, L"." + ext_))) return {};
+    const auto it = byStem_.find(StemKey(name));
+    return it == byStem_.end() ? L"" : it->second;
+}
+
+std::wstring Originals::TranslationName(const std::wstring& original) const {
+    const std::wstring name = plat::ExtractFileName(original);
+    return ext_.empty() ? name : SiblingName(name, ext_);
+}
+
+std::vector<std::wstring> Originals::WithoutTranslation(const std::unordered_set<std::wstring>& names) const {
+    std::vector<std::wstring> without;
+    // A translation bears the original's own name, or its sibling's.
+    for (const std::wstring& file : masked_)
+        if (!names.count(plat::CaseKey(plat::ExtractFileName(file))) && !names.count(plat::CaseKey(TranslationName(file))))
+            without.push_back(file);
+    return without;
 }
 
 std::optional<RunPlan> PrepareRun(const FileEntries& list, const std::wstring& folder, const TOptions& options,
@@ -228,23 +263,38 @@ std::wstring OfFiles(std::size_t n) { return std::to_wstring(n) + plat::Plural(n
 
 }  // namespace
 
-std::wstring RefreshQuestion(std::size_t count, const std::wstring& folder, const std::vector<std::wstring>& without) {
-    std::wstring text = L"Обновить " + Files(count) + L" по новым оригиналам из папки\n" + folder + L" ?";
-    if (without.empty()) return text;
-    text += L"\n\nНет нового оригинала у " + OfFiles(without.size()) + L", они останутся как были:";
-    // A long list is cut: the box stays on the screen.
+namespace {
+
+// The names, one a line; a long list is cut, so that the box stays on the screen.
+std::wstring NameLines(const std::vector<std::wstring>& names) {
     constexpr std::size_t kShown = 10;
-    for (std::size_t i = 0; i < without.size() && i < kShown; ++i) text += L"\n" + without[i];
-    if (without.size() > kShown) text += L"\n... и ещё " + std::to_wstring(without.size() - kShown);
+    std::wstring text;
+    for (std::size_t i = 0; i < names.size() && i < kShown; ++i) text += L"\n" + plat::ExtractFileName(names[i]);
+    if (names.size() > kShown) text += L"\n... и ещё " + std::to_wstring(names.size() - kShown);
     return text;
+}
+
+}  // namespace
+
+std::wstring RefreshQuestion(std::size_t count, const std::wstring& folder, const std::vector<std::wstring>& without,
+                             const std::vector<std::wstring>& added) {
+    std::wstring text = L"Обновить " + Files(count) + L" по новым оригиналам из папки\n" + folder + L" ?";
+    if (!without.empty())
+        text += L"\n\nНет нового оригинала у " + OfFiles(without.size()) + L", они останутся как были:" +
+                NameLines(without);
+    if (added.empty()) return text;
+    return text + L"\n\nНовые оригиналы, у которых ещё нет перевода (" + std::to_wstring(added.size()) + L"):" +
+           NameLines(added) +
+           L"\n\nДа \u2014 обновить и добавить новые: продублировать их в папку переводов.\n"
+           L"Нет \u2014 только обновить.\nОтмена \u2014 ничего не делать.";
 }
 
 std::optional<RunPlan> PrepareRefresh(const FileEntries& list, const std::wstring& folder,
                                       const std::wstring& originals, const TOptions& options, const ConfirmFn& confirm,
-                                      const std::function<void(const std::wstring&)>& tell) {
+                                      const FoundFn& addNew, const std::function<void(const std::wstring&)>& tell) {
     std::vector<RunSource> sources = SelectedEntries(list, folder);
     if (sources.empty()) return std::nullopt;
-    const Originals found(originals);
+    const Originals found(originals, kMessageFilesMask, IsOn(options.ToSource) ? L"" : options.OutExt.str());
     std::vector<RunSource> paired;
     std::vector<std::wstring> without;
     for (RunSource& source : sources) {
@@ -258,9 +308,25 @@ std::optional<RunPlan> PrepareRefresh(const FileEntries& list, const std::wstrin
         tell(L"В папке " + originals + L" нет новых оригиналов выделенных файлов: файлов с теми же именами там нет.");
         return std::nullopt;
     }
+    // A new original has its translation already when the folder on view has a file of
+    // that translation's name, whether it is selected or not.
+    std::unordered_set<std::wstring> names;
+    for (const std::wstring& file : plat::FindFiles(plat::FullPathName(folder.empty() ? L"." : folder), L"*", false))
+        names.insert(plat::CaseKey(plat::ExtractFileName(file)));
+    const std::vector<std::wstring> added = found.WithoutTranslation(names);
+    const std::wstring question = RefreshQuestion(paired.size(), originals, without, added);
+    if (added.empty()) {
+        if (!confirm(question)) return std::nullopt;
+    } else {
+        const FoundAnswer answer = addNew(question);
+        if (answer == FoundAnswer::None) return std::nullopt;
+        if (answer == FoundAnswer::All)
+            for (const std::wstring& original : added)
+                paired.emplace_back(-1, plat::ExtractFileName(original), original, L"",
+                                    plat::JoinExact(folder, found.TranslationName(original)));
+    }
     RunPlan plan = PlanRun(paired, options, true, RunKind::Refresh);
     plan.folder = folder;
-    if (!confirm(RefreshQuestion(paired.size(), originals, without))) return std::nullopt;
     return plan;
 }
 

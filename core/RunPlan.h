@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "core/KeptFolders.h"
@@ -52,12 +53,18 @@ struct RunPlan {
 // What a run is planned from: a file, as listed or named, and the path it is named by
 // (relative names are made full).
 struct RunSource {
-    RunSource(int index, std::wstring entry, std::wstring path, std::wstring original = {})
-        : index(index), entry(std::move(entry)), path(std::move(path)), original(std::move(original)) {}
+    RunSource(int index, std::wstring entry, std::wstring path, std::wstring original = {}, std::wstring target = {})
+        : index(index),
+          entry(std::move(entry)),
+          path(std::move(path)),
+          original(std::move(original)),
+          target(std::move(target)) {}
     int index;
     std::wstring entry;
     std::wstring path;
-    std::wstring original;  // a refresh's new original
+    std::wstring original;  // a refresh's new original; "" for a file doubled
+    std::wstring target;    // where a file doubled into another folder goes (a new original
+                            // added to the translations); "" : the options say
 };
 
 // The file list as the run sees it: entries indexed from 0, each a bare file name.
@@ -95,18 +102,30 @@ void LeaveAsFound(RunPlan& plan, bool all);
 // One file's target and whether it rewrites its source, as PlanRun decides them.
 RunFile PlanFile(const RunSource& source, const TOptions& options);
 
-// The files of a folder of new originals by their names as Windows compares them: what
-// pairs each file of a refresh with its new original.
+// The files of a folder of new originals, and what pairs each translation of a refresh
+// with its new original: the file of its name, as Windows compares names; and where the
+// translations were doubled to siblings of their own extension `ext` (town.vnl beside
+// town.txt), a file of its name without that extension among the originals that match
+// `mask` (of several, the first by name).
 class Originals {
 public:
     // Raises EInOutError when the folder cannot be read.
-    explicit Originals(const std::wstring& folder);
-    // The full path of the file of `file`'s name (a path or a bare name) in the folder,
-    // or "" when it has none.
-    std::wstring For(const std::wstring& file) const;
+    Originals(const std::wstring& folder, const std::wstring& mask, const std::wstring& ext = {});
+    // The full path of the new original of `translation` (a path or a bare name), or ""
+    // when it has none.
+    std::wstring For(const std::wstring& translation) const;
+    // The name the translation of `original` has: its own, or with `ext` its sibling's.
+    std::wstring TranslationName(const std::wstring& original) const;
+    // The originals that match the mask of which none of `names` (CaseKeys of bare names)
+    // is a translation (by the original's own name or its translation's), in name order:
+    // new originals with no translation yet.
+    std::vector<std::wstring> WithoutTranslation(const std::unordered_set<std::wstring>& names) const;
 
 private:
-    std::unordered_map<std::wstring, std::wstring> byName_;  // CaseKey -> full path
+    std::wstring ext_;
+    std::unordered_map<std::wstring, std::wstring> byName_;  // CaseKey of a name -> full path
+    std::unordered_map<std::wstring, std::wstring> byStem_;  // of the masked ones, without extension
+    std::vector<std::wstring> masked_;                       // full paths, in name order
 };
 
 // Shows the question and returns true for OK, false for Cancel.
@@ -138,17 +157,24 @@ std::optional<RunPlan> PrepareRun(const FileEntries& list, const std::wstring& f
                                   const ConfirmFn& confirm, const FoundFn& found);
 
 // The question before a refresh of `count` files from `folder`, naming the selected files
-// that have no new original there (and are left as they are).
-std::wstring RefreshQuestion(std::size_t count, const std::wstring& folder, const std::vector<std::wstring>& without);
+// that have no new original there (and are left as they are), and the new originals that
+// have no translation yet (which Да adds).
+std::wstring RefreshQuestion(std::size_t count, const std::wstring& folder, const std::vector<std::wstring>& without,
+                             const std::vector<std::wstring>& added);
 
 // The start of a refresh, as the window's command makes it: the selected entries of
-// `list` (named in `folder`), each paired with the file of its name in `originals` (as
-// Windows compares names), planned as PlanRun plans (their old texts kept), and the
-// question, always. Nothing when nothing is selected, when no selected file has a new
-// original (`tell` then says so), or when the question is answered with Cancel. Raises
-// EInOutError when `originals` cannot be read.
+// `list` (named in `folder`), each paired with its new original in `originals` (with
+// ToSource 0, NAME.OutExt with the original NAME of the message files' mask), planned as
+// PlanRun plans (their old texts kept), and the question, always: the confirmation, or,
+// where new originals have no translation in `folder`, the question whether to add them
+// too (doubled into `folder`). Nothing when nothing is selected, when no selected file
+// has a new original (`tell` then says so), or when the question is answered with
+// Cancel. Raises EInOutError when `originals` cannot be read.
 std::optional<RunPlan> PrepareRefresh(const FileEntries& list, const std::wstring& folder,
                                       const std::wstring& originals, const TOptions& options, const ConfirmFn& confirm,
-                                      const std::function<void(const std::wstring&)>& tell);
+                                      const FoundFn& addNew, const std::function<void(const std::wstring&)>& tell);
+
+// The mask of message files: the file list's first filter, and a folder's files for vrnlc.
+inline constexpr wchar_t kMessageFilesMask[] = L"*.txt;*.msg;*.sve";
 
 }  // namespace vrnl

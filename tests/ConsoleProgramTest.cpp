@@ -484,12 +484,48 @@ INSTANTIATE_TEST_SUITE_P(
                          L"удалённых: 0.\n"),
                     "", {{L"tr.txt", kTranslated}, {L"orig\\tr.txt", "a\r\nc\r\n\r\n#b\r\n"}},
                     {{L"tr.txt", "#a\r\nA-tr\r\n#c\r\nc\r\n\r\n#b\r\n"}}},
-        ProgramCase{"RefreshAgainstAFolder", {L"--refresh", L"orig", L"tr.txt", L"b.txt"}, 0, kNothing,
+        ProgramCase{"RefreshAgainstAFolder", {L"--refresh", L"orig", L"tr.txt", L"b.txt"}, 1, kNothing,
                     Text(L"Нет нового оригинала для файла {data}\\b.txt в папке {data}\\orig: он не обновляется.\n"
                          L"Обновлено файлов: 1. Строк без изменений: 3, изменённых: 0 (помечены «#|»), новых: 1, "
                          L"удалённых: 0. Без нового оригинала: 1.\n"),
                     "", {{L"tr.txt", kTranslated}, {L"orig\\TR.TXT", "a\r\nc\r\n\r\n#b\r\n"}},
                     {{L"tr.txt", "#a\r\nA-tr\r\n#c\r\nc\r\n\r\n#b\r\n"}}},
+        // A folder of translations against a folder of new originals: the translations
+        // without one named (not all was done: exit code 1), the new originals without a
+        // translation named, and with --add-new doubled into the translations' folder.
+        ProgramCase{"RefreshAFolderOfTranslations", {L"--refresh", L"orig", L"trs"}, 1, kNothing,
+                    Text(L"Нет нового оригинала для файла {data}\\trs\\x.txt в папке {data}\\orig: он не "
+                         L"обновляется.\nНовый оригинал без перевода: {data}\\orig\\fresh.txt (--add-new добавит его в "
+                         L"папку переводов).\nОбновлено файлов: 1. Строк без изменений: 3, изменённых: 0 (помечены «#|»), "
+                         L"новых: 1, удалённых: 0. Без нового оригинала: 1.\n"),
+                    "",
+                    {{L"trs\\tr.txt", kTranslated}, {L"trs\\x.txt", kTranslated},
+                     {L"orig\\tr.txt", "a\r\nc\r\n\r\n#b\r\n"}, {L"orig\\fresh.txt", "f\r\n"},
+                     {L"orig\\notes.doc", "d\r\n"}},
+                    {{L"trs\\tr.txt", "#a\r\nA-tr\r\n#c\r\nc\r\n\r\n#b\r\n"}}},
+        ProgramCase{"RefreshAddingNewOriginals", {L"-v", L"--add-new", L"--refresh", L"orig", L"trs"}, 0, kNothing,
+                    Text(L"Обновлён: {data}\\trs\\tr.txt\nДобавлен: {data}\\trs\\fresh.txt\nОбновлено файлов: 1. Строк "
+                         L"без изменений: 3, изменённых: 0 (помечены «#|»), новых: 1, удалённых: 0. Добавлено новых: 1.\n"),
+                    "",
+                    {{L"trs\\tr.txt", kTranslated}, {L"orig\\tr.txt", "a\r\nc\r\n\r\n#b\r\n"},
+                     {L"orig\\fresh.txt", "f\r\n"}},
+                    {{L"trs\\tr.txt", "#a\r\nA-tr\r\n#c\r\nc\r\n\r\n#b\r\n"}, {L"trs\\fresh.txt", "#f\r\nf\r\n"}}},
+        ProgramCase{"RefreshAddingToFilesNamed", {L"--add-new", L"--refresh", L"orig", L"trs\\tr.txt"}, 2, kNothing,
+                    Refused(L"с «--add-new» новые оригиналы нужны папкой (--refresh ПАПКА), а переводы — одной "
+                            L"названной папкой: туда они и добавятся"),
+                    "", {{L"trs\\tr.txt", kTranslated}, {L"orig\\tr.txt", "a\r\n"}}},
+        // Written to siblings (-x vnl): NAME.vnl is the translation of the new original NAME.
+        ProgramCase{"RefreshSiblings", {L"-v", L"-x", L"vnl", L"--refresh", L"orig", L"trs"}, 0, kNothing,
+                    Text(L"Обновлён: {data}\\trs\\tr.vnl\nОбновлено файлов: 1. Строк без изменений: 3, изменённых: 0 "
+                         L"(помечены «#|»), новых: 1, удалённых: 0.\n"),
+                    "",
+                    {{L"trs\\tr.vnl", kTranslated}, {L"trs\\tr.txt", "a\r\n\r\n#b\r\n"},
+                     {L"orig\\tr.txt", "a\r\nc\r\n\r\n#b\r\n"}},
+                    {{L"trs\\tr.vnl", "#a\r\nA-tr\r\n#c\r\nc\r\n\r\n#b\r\n"}}},
+        ProgramCase{"RefreshUnchangedVerbose", {L"-v", L"--refresh", L"orig\\tr.txt", L"tr.txt"}, 0, kNothing,
+                    Text(L"Без изменений: {data}\\tr.txt\nОбновлено файлов: 1. Строк без изменений: 3, изменённых: 0 "
+                         L"(помечены «#|»), новых: 0, удалённых: 0.\n"),
+                    "", {{L"tr.txt", kTranslated}, {L"orig\\tr.txt", "a\r\n\r\n#b\r\n"}}},
         ProgramCase{"RefreshDryRun", {L"-n", L"--refresh", L"orig\\tr.txt", L"tr.txt"}, 0,
                     Text(L"{data}\\tr.txt: будет обновлён: строк без изменений 3, изменённых 0, новых 1, удалённых 0\n"),
                     Text(L"Ничего не изменено: это был пробный проход (-n) по 1 файлу. Будет обновлено файлов: 1. "

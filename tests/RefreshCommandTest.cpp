@@ -26,12 +26,13 @@ const std::string kRefreshed = "#Hello\r\nПривет\r\n\r\n#| Good bye\r\n#Go
 const std::string kOther = "#a\r\nA\r\n";
 
 // Answers what the command shows, as a person would, from inside its modal loops: the
-// folder picker with `folder` typed in ("" cancels it), each box with OK or, where
-// `cancel` says so, Cancel; remembering the boxes' texts.
+// folder picker with `folder` typed in ("" cancels it), each confirmation with OK or,
+// where `cancel` says so, Cancel, a question of Да, Нет and Отмена with `yesNo`;
+// remembering the boxes' texts.
 class Answers {
 public:
-    explicit Answers(std::wstring folder, bool cancelQuestion = false)
-        : folder_(std::move(folder)), cancel_(cancelQuestion) {
+    explicit Answers(std::wstring folder, bool cancelQuestion = false, int yesNo = IDYES)
+        : folder_(std::move(folder)), cancel_(cancelQuestion), yesNo_(yesNo) {
         current = this;
         timer_ = SetTimer(nullptr, 0, 20, Tick);
     }
@@ -70,6 +71,9 @@ private:
             } else if (test::WindowText(box) == L"Confirm") {
                 a->questions.push_back(TextOf(box));
                 PostMessageW(box, WM_COMMAND, a->cancel_ ? IDCANCEL : IDOK, 0);
+            } else if (GetDlgItem(box, IDYES)) {
+                a->questions.push_back(TextOf(box));
+                PostMessageW(box, WM_COMMAND, a->yesNo_, 0);
             } else {
                 a->messages.push_back(TextOf(box));
                 PostMessageW(box, WM_COMMAND, IDOK, 0);
@@ -79,6 +83,7 @@ private:
     static inline Answers* current = nullptr;
     std::wstring folder_;
     bool cancel_;
+    int yesNo_;
     UINT_PTR timer_;
     std::vector<HWND> answered_;
 };
@@ -120,7 +125,7 @@ TEST_F(RefreshCommandTest, RefreshesTheSelectedFilesThatHaveANewOriginalAndSaysW
     Refresh(answers);
     ASSERT_TRUE(test::WaitUntil([&] { return !answers.messages.empty(); }, 20000));
     EXPECT_EQ(answers.questions,
-              (std::vector<std::wstring>{vrnl::RefreshQuestion(1, Here() + L"\\new", {L"other.txt"})}));
+              (std::vector<std::wstring>{vrnl::RefreshQuestion(1, Here() + L"\\new", {L"other.txt"}, {})}));
     EXPECT_EQ(answers.messages,
               (std::vector<std::wstring>{L"Обновлено файлов: 1. Строк без изменений: 2, изменённых: 1 "
                                          L"(помечены «#|»), новых: 1, удалённых: 0."}));
@@ -143,6 +148,44 @@ TEST_F(RefreshCommandTest, ToASiblingTheTranslatedFileStaysAsItWas) {
     ASSERT_TRUE(test::WaitUntil([&] { return !answers.messages.empty(); }, 20000));
     EXPECT_EQ(test::ReadBytes(L"tr.vnl"), kRefreshed);
     EXPECT_EQ(test::ReadBytes(L"tr.txt"), kTranslated);
+}
+
+// A new original with no translation in the folder on view: the question offers it, Да
+// doubles it into the folder beside the refreshed ones, Нет refreshes alone. Written to
+// siblings (ToSource 0), NAME.vnl pairs with the new original NAME of the message mask.
+TEST_F(RefreshCommandTest, NewOriginalsWithoutATranslationAreOfferedToo) {
+    test::WriteBytes(L"new\\fresh.txt", "Fresh\r\n");
+    test::WriteBytes(L"new\\notes.doc", "not a message file\r\n");
+    for (const int answer : {IDNO, IDYES}) {
+        test::WriteBytes(L"tr.txt", kTranslated);
+        Form1->FileListBox1->Update();
+        Select({L"tr.txt"});
+        Answers answers(Here() + L"\\new", false, answer);
+        Refresh(answers);
+        ASSERT_TRUE(test::WaitUntil([&] { return !answers.messages.empty(); }, 20000));
+        EXPECT_EQ(answers.questions, (std::vector<std::wstring>{vrnl::RefreshQuestion(
+                                         1, Here() + L"\\new", {}, {Here() + L"\\new\\fresh.txt"})}));
+        EXPECT_EQ(test::ReadBytes(L"tr.txt"), kRefreshed);
+        EXPECT_EQ(test::Exists(L"fresh.txt"), answer == IDYES);
+        std::wstring summary = L"Обновлено файлов: 1. Строк без изменений: 2, изменённых: 1 (помечены «#|»), новых: 1, "
+                               L"удалённых: 0.";
+        if (answer == IDYES) summary += L" Добавлено новых: 1.";
+        EXPECT_EQ(answers.messages, (std::vector<std::wstring>{summary}));
+    }
+    EXPECT_EQ(test::ReadBytes(L"fresh.txt"), "#Fresh\r\nFresh\r\n");
+    EXPECT_FALSE(test::Exists(L"notes.doc")) << "not under the message files' mask";
+    // Siblings: tr.vnl is the translation of new\tr.txt.
+    Options.ToSource = 0;
+    DeleteFileW(L"new\\fresh.txt");
+    DeleteFileW(L"new\\TR.TXT");
+    test::WriteBytes(L"new\\tr.txt", kNewOriginal);
+    test::WriteBytes(L"tr.vnl", kTranslated);
+    Form1->FilterComboBox1->Choose(1);
+    Select({L"tr.vnl"});
+    Answers answers(Here() + L"\\new");
+    Refresh(answers);
+    ASSERT_TRUE(test::WaitUntil([&] { return !answers.messages.empty(); }, 20000));
+    EXPECT_EQ(test::ReadBytes(L"tr.vnl"), kRefreshed);
 }
 
 // Cancelled in the picker or at the question, or with no new original at all: nothing

@@ -161,17 +161,19 @@ void TForm1::BitBtn1Click() {
     std::optional<RunPlan> plan = PrepareRun(
         entries, FileListBox1->Directory(), Options,
         [this](const std::wstring& q) { return plat::ConfirmDlg(q, Handle()) == plat::mrOk; },
-        [this](const std::wstring& q) {
-            switch (plat::AskYesNoCancel(q, Handle())) {
-                case plat::mrYes: return FoundAnswer::All;
-                case plat::mrNo: return FoundAnswer::Others;
-                default: return FoundAnswer::None;
-            }
-        });
+        [this](const std::wstring& q) { return AskAboutFound(q); });
     // The question's own loop handles messages too: a press that came meanwhile may
     // have started a run of its own.
     if (!plan || job_) return;
     StartRun(std::move(*plan));
+}
+
+FoundAnswer TForm1::AskAboutFound(const std::wstring& question) {
+    switch (plat::AskYesNoCancel(question, Handle())) {
+        case plat::mrYes: return FoundAnswer::All;
+        case plat::mrNo: return FoundAnswer::Others;
+        default: return FoundAnswer::None;
+    }
 }
 
 void TForm1::Refresh1Click() {
@@ -186,6 +188,7 @@ void TForm1::Refresh1Click() {
     std::optional<RunPlan> plan = PrepareRefresh(
         entries, FileListBox1->Directory(), originals, Options,
         [this](const std::wstring& q) { return plat::ConfirmDlg(q, Handle()) == plat::mrOk; },
+        [this](const std::wstring& q) { return AskAboutFound(q); },
         [this](const std::wstring& text) { plat::ShowMessage(text, Handle()); });
     if (!plan || job_) return;
     StartRun(std::move(*plan));
@@ -274,9 +277,12 @@ void TForm1::FinishRun() {
     }
     // A refresh that went through says what it did.
     if (!job->Error() && !job->Stopped() && job->Plan().kind == RunKind::Refresh) {
-        std::size_t refreshed = 0;
-        for (const RunJob::FileResult& r : job->Results()) refreshed += RunJob::Done(r.outcome) ? 1 : 0;
-        plat::ShowMessage(RefreshSummary(refreshed, job->Read().counts), Handle());
+        std::size_t refreshed = 0, added = 0;
+        for (std::size_t k = 0; k < job->Results().size(); ++k)
+            if (RunJob::Done(job->Results()[k].outcome)) ++(job->Plan().files[k].original.empty() ? added : refreshed);
+        std::wstring summary = RefreshSummary(refreshed, job->Read().counts);
+        if (added > 0) summary += L" Добавлено новых: " + std::to_wstring(added) + L".";
+        plat::ShowMessage(summary, Handle());
     }
     for (const std::wstring& folder : stay) plat::ShowMessage(KeptMessage(folder), Handle());
 }

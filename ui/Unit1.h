@@ -74,6 +74,8 @@ public:
     static constexpr int kProgressDelayTicks = 10;
 
 private:
+    // The window's question about what a look found, or about new originals to add.
+    FoundAnswer AskAboutFound(const std::wstring& question);
     void StartRun(RunPlan plan);
     // What the run's timer does: the run's state read, what is done deselected, the
     // run's window shown once the delay is over, and the end handled.
