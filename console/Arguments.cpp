@@ -2,54 +2,12 @@
 
 #include <cstddef>
 
+#include "console/OptionTable.h"
 #include "platform/io/FileMask.h"
 
 namespace vrnl::console {
 
 namespace {
-
-enum class Opt {
-    InPlace,
-    Ext,
-    CopyEmpty,
-    CopyHashed,
-    Settings,
-    Recursive,
-    Mask,
-    Refresh,
-    DryRun,
-    NoKeep,
-    Force,
-    Stats,
-    Check,
-    AddNew,
-    Quiet,
-    Verbose,
-    Help,
-    Version,
-};
-
-struct OptionEntry {
-    wchar_t shortName;  // 0: none
-    const wchar_t* longName;
-    Opt id;
-    bool takesValue;
-    // Whether it says something about files, and so has no place beside "-".
-    bool aboutFiles;
-};
-
-constexpr OptionEntry kOptions[] = {
-    {L'i', L"in-place", Opt::InPlace, false, true},   {L'x', L"ext", Opt::Ext, true, true},
-    {0, L"copy-empty", Opt::CopyEmpty, false, false}, {0, L"copy-hashed", Opt::CopyHashed, false, false},
-    {0, L"settings", Opt::Settings, false, false},    {L'r', L"recursive", Opt::Recursive, false, true},
-    {L'm', L"mask", Opt::Mask, true, true},           {0, L"refresh", Opt::Refresh, true, true},
-    {L'n', L"dry-run", Opt::DryRun, false, true},     {0, L"no-keep", Opt::NoKeep, false, true},
-    {0, L"force", Opt::Force, false, false},          {0, L"stats", Opt::Stats, false, true},
-    {0, L"check", Opt::Check, false, true},           {0, L"add-new", Opt::AddNew, false, true},
-    {L'q', L"quiet", Opt::Quiet, false, false},
-    {L'v', L"verbose", Opt::Verbose, false, false},   {L'h', L"help", Opt::Help, false, false},
-    {0, L"version", Opt::Version, false, false},
-};
 
 const OptionEntry* FindShort(wchar_t c) {
     for (const OptionEntry& o : kOptions)
@@ -139,7 +97,7 @@ private:
         const OptionEntry* option = FindLong(name);
         if (!option) return Fail(L"неизвестный параметр " + Quoted(spelled));
         std::wstring value;
-        if (!option->takesValue) {
+        if (!option->value) {
             if (eq != std::wstring::npos) return Fail(L"у параметра " + Quoted(spelled) + L" не бывает значения");
         } else if (eq != std::wstring::npos) {
             value = a.substr(eq + 1);
@@ -158,7 +116,7 @@ private:
                 if (a.size() > 2) why += L" в " + Quoted(a);
                 return Fail(why);
             }
-            if (!option->takesValue) {
+            if (!option->value) {
                 if (!Apply(args, *option, spelled, {})) return false;
                 if (args.command != Command::Run) return true;
                 continue;

@@ -20,7 +20,7 @@ constexpr int kExitFailed = 1;   // not every file done: a failure, or a stop by
 constexpr int kExitRefused = 2;  // bad usage or nothing to do: nothing touched
 
 // The mask a folder's files are taken by when none is given: the file list's own.
-inline constexpr wchar_t kDefaultMask[] = L"*.txt;*.msg;*.sve";
+inline constexpr const wchar_t* kDefaultMask = kMessageFilesMask;
 
 enum class Command { Run, Help, Version };
 enum class Mode {

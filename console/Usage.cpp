@@ -2,60 +2,73 @@
 
 #include "console/Arguments.h"
 
+#include <algorithm>
+
+#include "console/OptionTable.h"
+
 namespace vrnl::console {
+
+namespace {
+
+// What the usage says above each group of options.
+const wchar_t* GroupTitle(OptionGroup group) {
+    switch (group) {
+        case OptionGroup::Where: return L"Куда писать:";
+        case OptionGroup::WhichLines:
+            return L"Какие строки копировать (без этих параметров пустые строки и строки,\n"
+                   L"начинающиеся с «#», копии не получают):";
+        case OptionGroup::WhichFiles: return L"Какие файлы:";
+        case OptionGroup::WhatIsLeft: return L"Что осталось перевести:";
+        case OptionGroup::How: return L"Как работать:";
+    }
+    return L"";
+}
+
+// "  -x, --ext РАСШ        в файл ..." and its next lines under the help's column.
+std::wstring OptionLines(const OptionEntry& o) {
+    constexpr std::size_t kHelpColumn = 24;
+    std::wstring spelled = o.shortName ? std::wstring(L"  -") + o.shortName + L", " : std::wstring(6, L' ');
+    spelled += std::wstring(L"--") + o.longName;
+    if (o.value) spelled += std::wstring(L" ") + o.value;
+    std::wstring help = o.help;
+    if (const std::size_t at = help.find(L"{mask}"); at != std::wstring::npos) help.replace(at, 6, kDefaultMask);
+    std::wstring out;
+    std::size_t start = 0;
+    for (bool first = true; start <= help.size(); first = false) {
+        const std::size_t end = std::min(help.find(L'\n', start), help.size());
+        const std::wstring lead = first ? spelled : L"";
+        out += lead + std::wstring(kHelpColumn > lead.size() ? kHelpColumn - lead.size() : 1, L' ') +
+               help.substr(start, end - start) + L"\n";
+        start = end + 1;
+    }
+    return out;
+}
+
+}  // namespace
 
 std::wstring UsageText() {
     // At most 79 columns a line: a console of 80 wraps at the 80th.
-    return L"Использование:\n"
-           L"  vrnlc [ПАРАМЕТРЫ] [--] ПУТЬ...\n"
-           L"  vrnlc [ПАРАМЕТРЫ] -\n"
-           L"  vrnlc --refresh НОВЫЕ [ПАРАМЕТРЫ] ПУТЬ...\n"
-           L"  vrnlc --stats [--check] [ПАРАМЕТРЫ] ПУТЬ...\n"
-           L"\n"
-           L"Дублирует строки текстовых файлов: над каждой строкой ставит её копию\n"
-           L"с «#» в начале.\n"
-           L"ПУТЬ — файл, папка (её файлы по маске) или шаблон с * и ? в последней части\n"
-           L"пути (*.txt, text\\*.msg, d:\\mods\\?.sve). Имя, которое есть в точности\n"
-           L"так, как написано, берётся как есть.\n"
-           L"«-» вместо путей: текст со стандартного ввода, результат в стандартный вывод.\n"
-           L"\n"
-           L"Куда писать:\n"
-           L"  -i, --in-place        в сам файл (так по умолчанию)\n"
-           L"  -x, --ext РАСШ        в файл ИМЯ.РАСШ рядом с файлом; РАСШ без точки,\n"
-           L"                        до трёх знаков; -x \"\" пишет в файл ИМЯ без расширения\n"
-           L"Какие строки копировать (без этих параметров пустые строки и строки,\n"
-           L"начинающиеся с «#», копии не получают):\n"
-           L"      --copy-empty      и пустые строки\n"
-           L"      --copy-hashed     и строки, начинающиеся с «#»\n"
-           L"      --settings        как задано в настройках окна Varnel (vrnl.dat);\n"
-           L"                        параметры, данные рядом, важнее\n"
-           L"Какие файлы:\n"
-           L"  -r, --recursive       и файлы вложенных папок названных папок\n"
-           L"  -m, --mask МАСКИ      файлы папок: шаблоны через «;»\n"
-           L"                        (по умолчанию *.txt;*.msg;*.sve)\n"
-           L"      --refresh НОВЫЕ   обновить продублированные файлы по новым оригиналам:\n"
-           L"                        НОВЫЕ — папка новых оригиналов или, для одного\n"
-           L"                        ПУТИ, сам новый оригинал; с -x РАСШ обновляются\n"
-           L"                        файлы ИМЯ.РАСШ по оригиналам ИМЯ из маски\n"
-           L"      --add-new         с --refresh: и новые оригиналы, у которых ещё нет\n"
-           L"                        перевода, продублировать в папку переводов\n"
-           L"Что осталось перевести:\n"
-           L"      --stats           сколько в продублированных файлах пар, сколько\n"
-           L"                        переведено, не переведено и помечено «#|»; с -v —\n"
-           L"                        и где эти строки: ФАЙЛ:СТРОКА: текст\n"
-           L"      --check           с --stats: код выхода 1, если что-то осталось\n"
-           L"Как работать:\n"
-           L"  -n, --dry-run         показать, что будет сделано, ничего не меняя\n"
-           L"      --no-keep         не сохранять старые тексты заменённых файлов\n"
-           L"                        в Корзине\n"
-           L"      --force           и то, что иначе осталось бы как есть: уже\n"
-           L"                        продублированные файлы, готовые переводы рядом,\n"
-           L"                        файлы с одними LF и с нулевыми байтами\n"
-           L"  -q, --quiet           без сообщений о ходе работы и о пропущенных файлах\n"
-           L"                        (об ошибках — всегда)\n"
-           L"  -v, --verbose         подробно, о каждом файле\n"
-           L"  -h, --help            эта справка\n"
-           L"      --version         версия программы\n"
+    std::wstring text =
+        L"Использование:\n"
+        L"  vrnlc [ПАРАМЕТРЫ] [--] ПУТЬ...\n"
+        L"  vrnlc [ПАРАМЕТРЫ] -\n"
+        L"  vrnlc --refresh НОВЫЕ [ПАРАМЕТРЫ] ПУТЬ...\n"
+        L"  vrnlc --stats [--check] [ПАРАМЕТРЫ] ПУТЬ...\n"
+        L"\n"
+        L"Дублирует строки текстовых файлов: над каждой строкой ставит её копию\n"
+        L"с «#» в начале.\n"
+        L"ПУТЬ — файл, папка (её файлы по маске) или шаблон с * и ? в последней части\n"
+        L"пути (*.txt, text\\*.msg, d:\\mods\\?.sve). Имя, которое есть в точности\n"
+        L"так, как написано, берётся как есть.\n"
+        L"«-» вместо путей: текст со стандартного ввода, результат в стандартный вывод.\n"
+        L"\n";
+    for (const OptionGroup group : {OptionGroup::Where, OptionGroup::WhichLines, OptionGroup::WhichFiles,
+                                    OptionGroup::WhatIsLeft, OptionGroup::How}) {
+        text += std::wstring(GroupTitle(group)) + L"\n";
+        for (const OptionEntry& o : kOptions)
+            if (o.group == group) text += OptionLines(o);
+    }
+    return text +
            L"\n"
            L"Значение параметра пишется следом (-x bak, --ext bak) или слитно (-xbak,\n"
            L"--ext=bak); значение, которое начинается с «-», — только слитно. Короткие\n"
@@ -63,8 +76,9 @@ std::wstring UsageText() {
            L"действует последний. После «--» всё — пути; файл с именем «-» пишется .\\-\n"
            L"Ctrl+C останавливает работу; файл, который обрабатывался, остаётся как был.\n"
            L"\n"
-           L"Коды выхода: 0 — всё сделано; 1 — сделано не всё (ошибка или Ctrl+C);\n"
-           L"2 — неверный вызов или нечего делать, ничего не изменено.\n";
+           L"Коды выхода: 0 — всё сделано; 1 — сделано не всё (ошибка или Ctrl+C, или\n"
+           L"с --check осталось что перевести); 2 — неверный вызов или нечего делать,\n"
+           L"ничего не изменено.\n";
 }
 
 std::wstring VersionText() { return L"vrnlc 1.0\n"; }

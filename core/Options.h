@@ -40,6 +40,10 @@ struct TOptions {
     std::wstring LastDir;  // directory on view when the settings were last saved or loaded
 };
 
+// The mask of message files: the file list's first filter, and the files a folder gives a
+// run of vrnlc or a refresh.
+inline constexpr wchar_t kMessageFilesMask[] = L"*.txt;*.msg;*.sve";
+
 // Zero until the settings are loaded, which gives the defaults first.
 extern TOptions Options;
 

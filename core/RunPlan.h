@@ -174,7 +174,4 @@ std::optional<RunPlan> PrepareRefresh(const FileEntries& list, const std::wstrin
                                       const std::wstring& originals, const TOptions& options, const ConfirmFn& confirm,
                                       const FoundFn& addNew, const std::function<void(const std::wstring&)>& tell);
 
-// The mask of message files: the file list's first filter, and a folder's files for vrnlc.
-inline constexpr wchar_t kMessageFilesMask[] = L"*.txt;*.msg;*.sve";
-
 }  // namespace vrnl

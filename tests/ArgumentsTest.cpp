@@ -326,7 +326,7 @@ TEST(Arguments, UsageNamesEveryOptionAndFitsAConsole) {
         << test::Narrow(usage);
     for (const wchar_t* option :
          {L"-i, --in-place", L"-x, --ext РАСШ", L"--copy-empty", L"--copy-hashed", L"--settings", L"-r, --recursive",
-          L"-m, --mask МАСКИ", L"--refresh НОВЫЕ", L"-n, --dry-run", L"--no-keep", L"--force", L"--stats", L"--check", L"-q, --quiet",
+          L"-m, --mask МАСКИ", L"--refresh НОВЫЕ", L"-n, --dry-run", L"--no-keep", L"--force", L"--stats", L"--check", L"--add-new", L"-q, --quiet",
           L"-v, --verbose", L"-h, --help", L"--version", L"*.txt;*.msg;*.sve"})
         EXPECT_NE(usage.find(option), std::wstring::npos) << test::Narrow(option);
     // Each line within 79 columns: a console of 80 would wrap at the 80th.

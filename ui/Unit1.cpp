@@ -59,13 +59,14 @@ TForm1::TForm1(std::wstring settingsPath, std::vector<std::wstring> named)
       settings_(settingsPath.empty() ? FindSettingsFiles() : SettingsFiles{settingsPath, settingsPath}),
       named_(std::move(named)) {
     Form1 = this;
-    FileListBox1 = Add<plat::FileListBox>(*this, 288, 8, 217, 241, L"*.txt;*.msg;*.sve");
+    FileListBox1 = Add<plat::FileListBox>(*this, 288, 8, 217, 241, kMessageFilesMask);
     FilterComboBox1 = Add<plat::FilterComboBox>(*this, 288, 264, 217, 21);
     DirectoryListBox1 = Add<plat::DirectoryListBox>(*this, 8, 8, 249, 241);
     DriveComboBox1 = Add<plat::DriveComboBox>(*this, 8, 264, 249, 19);
     BitBtn1 = Add<plat::Button>(*this, L"Дублировать строки", 8, 296, 497, 25);
 
-    FilterComboBox1->SetFilter(L"Message files (*.TXT,*.MSG;*.SVE)|*.txt;*.msg;*.sve|All files (*.*)|*.*");
+    FilterComboBox1->SetFilter(std::wstring(L"Message files (*.TXT,*.MSG;*.SVE)|") + kMessageFilesMask +
+                               L"|All files (*.*)|*.*");
     FilterComboBox1->FileList = FileListBox1;
     DriveComboBox1->OnChange = [this] { DriveComboBox1Change(); };
     DirectoryListBox1->OnChange = [this] { DirectoryListBox1Change(); };
