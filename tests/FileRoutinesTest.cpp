@@ -6,6 +6,7 @@
 #include "platform/io/FileUtil.h"
 #include "platform/io/Names.h"
 #include "platform/io/IoError.h"
+#include "platform/io/Plural.h"
 #include "tests/TestFolder.h"
 
 namespace {
@@ -100,6 +101,19 @@ TEST_F(FileRoutinesTest, NamesInAnyScriptWork) {
     test::WriteBytes(name, "x");
     EXPECT_TRUE(plat::FileExists(name));
     EXPECT_TRUE(plat::SameFileName(name, L"СООБЩЕНИЯ-日本.TXT"));
+}
+
+// The one plural rule every message takes: 1, 21, 101 one form; 2 to 4 (but 12 to 14)
+// another; the rest the third.
+TEST(FileRoutines, PluralIsTheFormRussianGivesAWordAfterANumber) {
+    const struct {
+        std::uint64_t n;
+        const wchar_t* word;
+    } cases[] = {{0, L"файлов"},  {1, L"файл"},    {2, L"файла"},   {4, L"файла"},   {5, L"файлов"},
+                 {11, L"файлов"}, {12, L"файлов"}, {14, L"файлов"}, {21, L"файл"},   {22, L"файла"},
+                 {25, L"файлов"}, {101, L"файл"},  {111, L"файлов"}, {112, L"файлов"}, {1004, L"файла"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(std::wstring(plat::Plural(c.n, L"файл", L"файла", L"файлов")), c.word) << c.n;
 }
 
 }  // namespace
