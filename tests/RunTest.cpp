@@ -20,7 +20,7 @@
 #include "tests/Trash.h"
 #include "ui/Unit1.h"
 #include "ui/Unit2.h"
-#include "ui/Unit3.h"
+#include "ui/RunWindow.h"
 
 using plat::Application;
 using vrnl::Form1;
@@ -80,7 +80,7 @@ protected:
         // The progress window, as the test looks at it: every time it is shown.
         SetWindowSubclass(Progress(), CountShows, 1, reinterpret_cast<DWORD_PTR>(&shows));
     }
-    static HWND Progress() { return vrnl::Form3->Handle(); }
+    static HWND Progress() { return Form1->Progress().Handle(); }
     void Select(std::initializer_list<const wchar_t*> names) {
         for (int i = 0; i < Form1->FileListBox1->Count(); ++i)
             for (const wchar_t* n : names)
@@ -149,12 +149,12 @@ TEST_F(RunTest, ALongRunShowsItsWindowAfterTheDelayAndTakesNoInput) {
     const auto shown = std::find_if(ticks.seen.begin(), ticks.seen.end(), [](const auto& t) { return t.first > 0; });
     ASSERT_NE(shown, ticks.seen.end()) << "shown outside a tick of the run's timer";
     EXPECT_EQ(shown - ticks.seen.begin() + 1, vrnl::TForm1::kProgressDelayTicks) << "shown at another tick";
-    vrnl::TForm3& w = *vrnl::Form3;
+    vrnl::RunWindow& w = Form1->Progress();
     EXPECT_EQ(test::WindowText(Progress()), L"Дублирование строк");
     EXPECT_EQ(GetWindow(Progress(), GW_OWNER), Form1->Handle()) << "owned by the main window";
-    EXPECT_EQ(w.Label1->Text(), Dir() + L"a.txt");
-    EXPECT_EQ(w.Label2->Text(), L"файл 1 из 2");
-    EXPECT_EQ(w.Button1->Text(), L"Отмена");
+    EXPECT_EQ(w.fileLabel->Text(), Dir() + L"a.txt");
+    EXPECT_EQ(w.numberLabel->Text(), L"файл 1 из 2");
+    EXPECT_EQ(w.cancelButton->Text(), L"Отмена");
     EXPECT_TRUE(IsWindowEnabled(Progress()));
 
     // A second press, as a queued click would make it: nothing starts.
@@ -219,21 +219,21 @@ TEST_P(RunCancelTest, TheFileInHandStaysAsItWas) {
     StartHeld(hold);
     Select({L"a.txt", L"big.txt", L"c.txt"});
     Click();
-    vrnl::TForm3& w = *vrnl::Form3;
+    vrnl::RunWindow& w = Form1->Progress();
     // Held as a file starts, the window still shows the one before it. Held within a
     // file, the files before it are put in place meanwhile, and the window comes to it.
     const std::size_t shown = c.bytes == 0 && c.file > 0 ? c.file : c.file + 1;
     ASSERT_TRUE(test::WaitUntil(
         [&] {
-            return hold.holding && IsWindowVisible(Progress()) && w.Label2->Text() == vrnl::FileNumberText(shown, 3);
+            return hold.holding && IsWindowVisible(Progress()) && w.numberLabel->Text() == vrnl::FileNumberText(shown, 3);
         },
         20000))
-        << test::Narrow(w.Label2->Text());
+        << test::Narrow(w.numberLabel->Text());
     if (c.file == 1 && c.bytes > 0) {
-        EXPECT_GT(w.ProgressBar1->Position(), 0) << "the bar has moved within the big file";
+        EXPECT_GT(w.bar->Position(), 0) << "the bar has moved within the big file";
     }
-    if (c.how == 0) SendMessageW(w.Button1->Handle(), BM_CLICK, 0, 0);
-    if (c.how == 1) test::PressKey(w.Button1->Handle(), VK_ESCAPE);
+    if (c.how == 0) SendMessageW(w.cancelButton->Handle(), BM_CLICK, 0, 0);
+    if (c.how == 1) test::PressKey(w.cancelButton->Handle(), VK_ESCAPE);
     if (c.how == 2) PostMessageW(Progress(), WM_CLOSE, 0, 0);
     ASSERT_TRUE(test::WaitUntil(Ended, 20000));
     const wchar_t* names[] = {L"a.txt", L"big.txt", L"c.txt"};
@@ -288,7 +288,7 @@ TEST_F(RunTest, TheRunsWindowClosedStaysUntilTheRunHasEnded) {
     ASSERT_TRUE(test::WaitUntil([&] { return hold.holding && IsWindowVisible(Progress()); }, 20000));
     SendMessageW(Progress(), WM_CLOSE, 0, 0);
     EXPECT_TRUE(IsWindowVisible(Progress())) << "gone before the run";
-    EXPECT_FALSE(vrnl::Form3->Button1->Enabled()) << "the stop was asked for";
+    EXPECT_FALSE(Form1->Progress().cancelButton->Enabled()) << "the stop was asked for";
     EXPECT_TRUE(Form1->Running());
     hold.Release();
     ASSERT_TRUE(test::WaitUntil(Ended, 20000));

@@ -116,7 +116,7 @@ TForm1::TForm1(std::wstring settingsPath, std::vector<std::wstring> named)
     // Files dropped from Explorer open as the command line's do.
     DragAcceptFiles(Handle(), TRUE);
 
-    progress_ = std::make_unique<TForm3>(*this);
+    progress_ = std::make_unique<RunWindow>(*this);
     progress_->FinishCreate();
     progress_->OnCancel = [this] {
         if (job_) job_->Cancel();

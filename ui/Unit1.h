@@ -21,7 +21,7 @@
 #include "core/RunJob.h"
 #include "core/RunPlan.h"
 #include "settings/Settings.h"
-#include "ui/Unit3.h"
+#include "ui/RunWindow.h"
 
 namespace vrnl {
 
@@ -67,6 +67,8 @@ public:
     // A run goes on, on a thread of its own, from the moment the button started it
     // until it has ended and the window is the user's again.
     bool Running() const { return job_ != nullptr; }
+    // The window a long run shows.
+    RunWindow& Progress() { return *progress_; }
     // What each run's threads tell as they go (tests hold a run at a moment with it).
     RunJob::Hooks RunHooks;
     // The window reads a run's state every RunJob::kReadEveryMs while it goes on; after
@@ -94,7 +96,7 @@ private:
     SettingsFiles settings_;
     std::vector<std::wstring> named_;  // from the command line, opened at creation
     std::wstring leftOut_;             // what the box says once the window is shown
-    std::unique_ptr<TForm3> progress_;
+    std::unique_ptr<RunWindow> progress_;
     std::unique_ptr<RunJob> job_;
     RunJob::State lastState_;
     int ticks_ = 0;  // of the run's timer, since the run started

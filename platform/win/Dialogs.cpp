@@ -9,6 +9,7 @@
 #include "platform/win/Dpi.h"
 #include "platform/win/Form.h"
 #include "platform/win/GdiObject.h"
+#include "platform/win/UniqueCom.h"
 #include "platform/win/OwnPresses.h"
 #include "platform/win/Ui.h"
 
@@ -266,32 +267,24 @@ ModalResult AskYesNoCancel(const std::wstring& text, HWND owner) {
 }
 
 std::wstring PickFolder(HWND owner, const std::wstring& title, const std::wstring& start) {
-    IFileOpenDialog* dialog = nullptr;
-    if (FAILED(CoCreateInstance(CLSID_FileOpenDialog, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&dialog))))
+    UniqueCom<IFileOpenDialog> dialog;
+    if (FAILED(CoCreateInstance(CLSID_FileOpenDialog, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(dialog.Put()))))
         return {};
-    std::wstring chosen;
     FILEOPENDIALOGOPTIONS options = 0;
     dialog->GetOptions(&options);
     dialog->SetOptions(options | FOS_PICKFOLDERS | FOS_FORCEFILESYSTEM | FOS_PATHMUSTEXIST | FOS_NOCHANGEDIR);
     dialog->SetTitle(title.c_str());
-    IShellItem* folder = nullptr;
-    if (!start.empty() && SUCCEEDED(SHCreateItemFromParsingName(start.c_str(), nullptr, IID_PPV_ARGS(&folder)))) {
-        dialog->SetFolder(folder);
-        folder->Release();
-    }
+    UniqueCom<IShellItem> folder;
+    if (!start.empty() && SUCCEEDED(SHCreateItemFromParsingName(start.c_str(), nullptr, IID_PPV_ARGS(folder.Put()))))
+        dialog->SetFolder(folder.get());
     const OpenBox open;
-    if (SUCCEEDED(dialog->Show(owner ? GetAncestor(owner, GA_ROOT) : nullptr))) {
-        IShellItem* item = nullptr;
-        if (SUCCEEDED(dialog->GetResult(&item))) {
-            PWSTR path = nullptr;
-            if (SUCCEEDED(item->GetDisplayName(SIGDN_FILESYSPATH, &path))) {
-                chosen = path;
-                CoTaskMemFree(path);
-            }
-            item->Release();
-        }
-    }
-    dialog->Release();
+    UniqueCom<IShellItem> item;
+    if (FAILED(dialog->Show(owner ? GetAncestor(owner, GA_ROOT) : nullptr)) || FAILED(dialog->GetResult(item.Put())))
+        return {};
+    PWSTR path = nullptr;
+    if (FAILED(item->GetDisplayName(SIGDN_FILESYSPATH, &path))) return {};
+    std::wstring chosen = path;
+    CoTaskMemFree(path);
     return chosen;
 }
 

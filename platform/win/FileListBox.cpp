@@ -8,6 +8,7 @@
 #include "platform/io/UniqueHandle.h"
 #include "platform/io/Names.h"
 #include "platform/win/BrowserPaths.h"
+#include "platform/win/GdiObject.h"
 #include "platform/io/FileMask.h"
 
 namespace plat {
@@ -46,8 +47,9 @@ void FileListBox::SelectAll() {
 // names that could be wider than the list (by their length and the font's widest
 // character) are measured, longest first, until none left could beat the widest.
 void FileListBox::FitHorizontalExtent() {
-    HDC dc = GetDC(hwnd_);
-    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(hwnd_, WM_GETFONT, 0, 0)));
+    const WindowDC windowDC(hwnd_);
+    const HDC dc = windowDC.get();
+    const SelectedObject font(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(hwnd_, WM_GETFONT, 0, 0)));
     TEXTMETRICW tm{};
     GetTextMetricsW(dc, &tm);
     const LONG widestChar = std::max<LONG>(1, tm.tmMaxCharWidth + tm.tmOverhang);
@@ -68,8 +70,6 @@ void FileListBox::FitHorizontalExtent() {
         GetTextExtentPoint32W(dc, name->c_str(), static_cast<int>(name->size()), &size);
         widest = std::max(widest, size.cx);
     }
-    SelectObject(dc, old);
-    ReleaseDC(hwnd_, dc);
     // The list box draws each entry a few pixels in from its left edge.
     const int margin = widest > 0 ? 2 * GetSystemMetrics(SM_CXEDGE) + 4 : 0;
     SendMessageW(hwnd_, LB_SETHORIZONTALEXTENT, static_cast<WPARAM>(widest + margin), 0);

@@ -14,14 +14,14 @@
 
 namespace vrnl {
 
-class TForm3 : public plat::Form {
+class RunWindow : public plat::Form {
 public:
-    explicit TForm3(plat::Form& owner);
+    explicit RunWindow(plat::Form& owner);
 
-    plat::Label* Label1;              // the file in hand
-    plat::Label* Label2;              // "файл 3 из 120"
-    plat::ProgressBar* ProgressBar1;  // by bytes, of the whole run
-    plat::Button* Button1;            // "Отмена"
+    plat::Label* fileLabel;        // the file in hand
+    plat::Label* numberLabel;      // "файл 3 из 120"
+    plat::ProgressBar* bar;        // by bytes, of the whole run
+    plat::Button* cancelButton;    // "Отмена"
 
     // What the button, Esc and the close button ask for.
     std::function<void()> OnCancel;
@@ -31,12 +31,8 @@ public:
     // Back to a fresh window for the next run: a doubling ("Дублирование строк") or a
     // refresh ("Обновление по новым оригиналам").
     void Reset(bool refresh = false);
-    void Button1Click();
-    void FormClose();
+    void CancelClick();
 };
-
-// The window of the run that goes on; made by the main window.
-extern TForm3* Form3;
 
 // "файл 3 из 120".
 std::wstring FileNumberText(std::size_t number, std::size_t count);
