@@ -1,0 +1,68 @@
+#include <algorithm>
+
+#include "core/refresh/LineIds.h"
+#include "core/refresh/Matching.h"
+
+namespace vrnl::refresh {
+
+template <class U>
+void FindKeys(Matching<U>& m) {
+    const std::size_t n = m.old.size();
+    m.oldKeys.assign(n, 0);
+    std::size_t pairs = 0, keyed = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (m.old[i].kind == UnitKind::Lone) continue;
+        ++pairs;
+        const View<U> was = m.Was(i);
+        const std::size_t key = KeyLength(was, m.ascii);
+        if (key > 0 && TranslationOf(m.doubled, m.old[i]).substr(0, key) == was.substr(0, key)) {
+            m.oldKeys[i] = static_cast<std::uint32_t>(key);
+            ++keyed;
+        }
+    }
+    if (2 * keyed < pairs) std::fill(m.oldKeys.begin(), m.oldKeys.end(), 0);
+}
+
+template <class U>
+void MatchKeys(Matching<U>& m, std::vector<std::uint64_t>& scratch) {
+    // The keys by their digests, each with its line: the old units' first, then the new
+    // lines', told apart by the top bit of the line.
+    constexpr std::uint32_t kNewLine = 0x80000000u;
+    scratch.clear();
+    for (std::size_t i = 0; i < m.old.size(); ++i)
+        if (m.oldKeys[i] && m.Open(i))
+            scratch.push_back(HashOf(KeyName(m.Was(i), m.oldKeys[i], m.ascii)) >> 32 << 32 | i);
+    if (scratch.empty()) return;
+    for (std::size_t j = 0; j < m.original.size(); ++j) {
+        if (!m.Seeking(j)) continue;
+        const std::size_t key = KeyLength(m.original[j], m.ascii);
+        if (key > 0) scratch.push_back(HashOf(KeyName(m.original[j], key, m.ascii)) >> 32 << 32 | kNewLine | j);
+    }
+    std::sort(scratch.begin(), scratch.end());
+    const auto name = [&](std::uint32_t line) {
+        if (line & kNewLine) {
+            const View<U> text = m.original[line & ~kNewLine];
+            return KeyName(text, KeyLength(text, m.ascii), m.ascii);
+        }
+        return KeyName(m.Was(line), m.oldKeys[line], m.ascii);
+    };
+    // A run of one digest: exactly one old unit and one new line of one key match.
+    for (std::size_t k = 0; k < scratch.size();) {
+        std::size_t end = k + 1;
+        while (end < scratch.size() && scratch[end] >> 32 == scratch[k] >> 32) ++end;
+        if (end - k == 2) {
+            const auto i = static_cast<std::uint32_t>(scratch[k]), j = static_cast<std::uint32_t>(scratch[k + 1]);
+            if (!(i & kNewLine) && (j & kNewLine) && name(i) == name(j)) m.Take(j & ~kNewLine, i);
+        }
+        k = end;
+    }
+}
+
+template void FindKeys<char>(Matching<char>&);
+template void FindKeys<char16_t>(Matching<char16_t>&);
+template void FindKeys<char32_t>(Matching<char32_t>&);
+template void MatchKeys<char>(Matching<char>&, std::vector<std::uint64_t>&);
+template void MatchKeys<char16_t>(Matching<char16_t>&, std::vector<std::uint64_t>&);
+template void MatchKeys<char32_t>(Matching<char32_t>&, std::vector<std::uint64_t>&);
+
+}  // namespace vrnl::refresh
