@@ -4,17 +4,17 @@
 
 #include <cstdint>
 #include <mutex>
-#include <thread>
 #include <tuple>
 #include <vector>
 
 #include "core/MarkedText.h"
 #include "platform/io/IoError.h"
+#include "platform/io/LineRule.h"
 #include "platform/io/Names.h"
+#include "platform/io/SideBySide.h"
 #include "platform/io/TextReader.h"
 #include "platform/io/TextWriter.h"
 #include "platform/io/UniqueHandle.h"
-#include "platform/io/ByteScan.h"
 
 namespace vrnl {
 
@@ -32,10 +32,10 @@ public:
         if (bytes == 0) return;
         if (bytes <= SIZE_MAX / 2) {
             mapping_.reset(CreateFileMappingW(file_.get(), nullptr, PAGE_READONLY, 0, 0, nullptr));
-            if (mapping_) view_ = MapViewOfFile(mapping_.get(), FILE_MAP_READ, 0, 0, 0);
+            if (mapping_) view_.reset(MapViewOfFile(mapping_.get(), FILE_MAP_READ, 0, 0, 0));
         }
         if (view_) {
-            bytes_ = std::string_view(static_cast<const char*>(view_), static_cast<std::size_t>(bytes));
+            bytes_ = std::string_view(static_cast<const char*>(view_.get()), static_cast<std::size_t>(bytes));
             if (control.progress) control.progress(bytes);
             return;
         }
@@ -55,9 +55,6 @@ public:
         copy_.resize(got);
         bytes_ = copy_;
     }
-    ~WholeFile() {
-        if (view_) UnmapViewOfFile(view_);
-    }
     WholeFile(const WholeFile&) = delete;
     WholeFile& operator=(const WholeFile&) = delete;
     std::string_view Bytes() const { return bytes_; }
@@ -65,7 +62,7 @@ public:
 private:
     plat::UniqueFile file_;  // open while mapped: no other program writes it meanwhile
     plat::UniqueKernelHandle mapping_;
-    const void* view_ = nullptr;
+    plat::UniqueView view_;  // of mapping_
     std::string copy_;
     std::string_view bytes_;
 };
@@ -165,34 +162,12 @@ private:
     std::unique_ptr<Scratch> scratch_;
 };
 
-// The lines of a text by the reading rules: a line ends at CR LF or a lone CR, a unit 26
-// ends the text, an empty text is one empty line. False when the text ends at a unit 26
-// that anything but more of them follows.
+// The lines of a text held whole, by the reading rules (LineRule.h). False when the text
+// ends at a unit 26 that anything but more of them follows.
 template <plat::CodeUnit U>
 bool SplitLines(std::string_view bytes, plat::ByteOrder order, std::vector<std::basic_string_view<U>>& lines) {
-    // Searched, not written: the units are the caller's, read-only.
-    U* begin = const_cast<U*>(reinterpret_cast<const U*>(bytes.data()));
-    U* end = begin + bytes.size() / sizeof(U);
-    const U cr = plat::UnitIn<U>(order, 13), lf = plat::UnitIn<U>(order, 10), eot = plat::UnitIn<U>(order, 26);
-    lines.clear();
-    U* textEnd = plat::FindUnit<U>(begin, end, eot);
-    if (!textEnd) textEnd = end;
-    for (const U* p = textEnd; p < end; ++p)
-        if (*p != eot) return false;
-    // Lines of message files run to some tens of units.
-    lines.reserve(static_cast<std::size_t>(textEnd - begin) / 32 + 16);
-    U* p = begin;
-    do {
-        U* start = p;
-        U* found = plat::FindUnit<U>(p, textEnd, cr);
-        p = found ? found : textEnd;
-        lines.emplace_back(start, static_cast<std::size_t>(p - start));
-        if (p < textEnd) {
-            ++p;
-            if (p < textEnd && *p == lf) ++p;
-        }
-    } while (p < textEnd);
-    return true;
+    const U* begin = reinterpret_cast<const U*>(bytes.data());
+    return plat::SplitLines<U>(begin, begin + bytes.size() / sizeof(U), plat::LineUnits<U>(order), lines);
 }
 
 std::wstring KindName(const TextKind& kind) { return *kind.name ? kind.name : L"без метки"; }
@@ -207,16 +182,16 @@ RefreshedText Refreshed(const std::wstring& source, const std::wstring& original
     std::vector<std::basic_string_view<U>>& fresh = (*scratch).Lines<U>().fresh;
     // The two texts' lines side by side: each fills memory of its own, and on a large
     // text that costs more than the scanning.
-    bool doubledEnds = true;
-    std::thread other;
     const bool large = doubledBytes.size() > (1u << 20);
-    if (large)
-        other = std::thread([&] { doubledEnds = SplitLines<U>(doubledBytes.substr(mark), kind.order, doubled); });
-    const bool freshEnds = SplitLines<U>(originalBytes.substr(mark), kind.order, fresh);
-    if (large)
-        other.join();
-    else
-        doubledEnds = SplitLines<U>(doubledBytes.substr(mark), kind.order, doubled);
+    bool doubledEnds = true, freshEnds = true;
+    const auto splitDoubled = [&] { doubledEnds = SplitLines<U>(doubledBytes.substr(mark), kind.order, doubled); };
+    const auto splitFresh = [&] { freshEnds = SplitLines<U>(originalBytes.substr(mark), kind.order, fresh); };
+    if (large) {
+        plat::SideBySide(splitDoubled, splitFresh);
+    } else {
+        splitFresh();
+        splitDoubled();
+    }
     if (!doubledEnds) RefuseFile(source, kDataAfterTheEnd);
     if (!freshEnds)
         RefuseFile(source,
