@@ -155,6 +155,7 @@ RefreshRefusal Refresh(const std::vector<View<U>>& doubled, const std::vector<Vi
     FindKeys(m);
     MatchKeys(m, ws.keyScratch);
     MatchChangedBlocks(m, ws.block);
+    MatchRenamedKeys(m, ws.keyScratch);
     Assemble(ws, m, counts);
     return {};
 }

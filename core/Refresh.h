@@ -106,6 +106,9 @@ private:
 //  - in a file of keys (most of its pairs "KEY = text", "KEY :text" or "KEY<tab>text"
 //    with the key left as it is in the translation), a new line whose key stands once in
 //    each file keeps the translation of that key's old line, whatever its text became;
+//    and where a changed match's keys differ in one part (between ".", "_", "$", "-",
+//    "/" or ":"), that part counts as renamed in every key: a new line still without a
+//    match keeps the translation of the old line whose key, so renamed, is its own;
 //  - in a changed block (the lines the diff removes and inserts between two kept parts)
 //    a new line similar to an old one keeps that old line's translation. It is compared
 //    with the old lines of its block within 8 of its place in proportion, and then, if

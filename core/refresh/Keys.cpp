@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <string>
+#include <utility>
 
 #include "core/refresh/LineIds.h"
 #include "core/refresh/Matching.h"
@@ -58,11 +60,95 @@ void MatchKeys(Matching<U>& m, std::vector<std::uint64_t>& scratch) {
     }
 }
 
+namespace {
+
+template <class U>
+bool IsKeySeparator(U u, const Ascii<U>& a) {
+    return a.Is(u, '.') || a.Is(u, '_') || a.Is(u, '$') || a.Is(u, '-') || a.Is(u, '/') || a.Is(u, ':');
+}
+
+// The parts of a key and the separators between them, in order.
+template <class U>
+void KeyParts(View<U> key, const Ascii<U>& a, std::vector<View<U>>& parts) {
+    parts.clear();
+    for (std::size_t k = 0; k < key.size();) {
+        std::size_t end = k + 1;
+        if (!IsKeySeparator(key[k], a))
+            while (end < key.size() && !IsKeySeparator(key[end], a)) ++end;
+        parts.push_back(key.substr(k, end - k));
+        k = end;
+    }
+}
+
+}  // namespace
+
+template <class U>
+void MatchRenamedKeys(Matching<U>& m, std::vector<std::uint64_t>& scratch) {
+    std::vector<std::pair<View<U>, View<U>>> renamed;
+    std::vector<View<U>> was, now;
+    for (std::size_t j = 0; j < m.original.size(); ++j) {
+        if (m.how[j] != Match::Like || !m.oldKeys[m.from[j]]) continue;
+        const std::size_t key = KeyLength(m.original[j], m.ascii);
+        if (key == 0) continue;
+        KeyParts(KeyName(m.Was(m.from[j]), m.oldKeys[m.from[j]], m.ascii), m.ascii, was);
+        KeyParts(KeyName(m.original[j], key, m.ascii), m.ascii, now);
+        if (was.size() != now.size()) continue;
+        std::size_t differ = 0, at = 0;
+        for (std::size_t k = 0; k < was.size(); ++k)
+            if (was[k] != now[k]) {
+                ++differ;
+                at = k;
+            }
+        if (differ == 1) renamed.emplace_back(was[at], now[at]);
+    }
+    if (renamed.empty()) return;
+    // The open old units' keys as renamed, by digest: only those a rename changed.
+    std::vector<std::basic_string<U>> keys;
+    std::vector<std::uint32_t> unitOf;
+    scratch.clear();
+    for (std::size_t i = 0; i < m.old.size(); ++i) {
+        if (!m.oldKeys[i] || !m.Open(i)) continue;
+        KeyParts(KeyName(m.Was(i), m.oldKeys[i], m.ascii), m.ascii, was);
+        std::basic_string<U> key;
+        bool changed = false;
+        for (const View<U> part : was) {
+            const auto to =
+                std::find_if(renamed.begin(), renamed.end(), [&](const auto& r) { return r.first == part; });
+            changed = changed || to != renamed.end();
+            key.append(to != renamed.end() ? to->second : part);
+        }
+        if (!changed) continue;
+        scratch.push_back(HashOf(View<U>(key)) >> 32 << 32 | keys.size());
+        keys.push_back(std::move(key));
+        unitOf.push_back(static_cast<std::uint32_t>(i));
+    }
+    std::sort(scratch.begin(), scratch.end());
+    for (std::size_t j = 0; j < m.original.size(); ++j) {
+        if (!m.Seeking(j)) continue;
+        const std::size_t key = KeyLength(m.original[j], m.ascii);
+        if (key == 0) continue;
+        const View<U> name = KeyName(m.original[j], key, m.ascii);
+        const std::uint64_t digest = HashOf(name) >> 32 << 32;
+        const auto run = std::equal_range(scratch.begin(), scratch.end(), digest,
+                                          [](std::uint64_t x, std::uint64_t y) { return x >> 32 < y >> 32; });
+        std::size_t found = 0, which = 0;
+        for (auto k = run.first; k != run.second; ++k)
+            if (View<U>(keys[static_cast<std::uint32_t>(*k)]) == name) {
+                ++found;
+                which = static_cast<std::uint32_t>(*k);
+            }
+        if (found == 1 && m.Open(unitOf[which])) m.Take(j, unitOf[which]);
+    }
+}
+
 template void FindKeys<char>(Matching<char>&);
 template void FindKeys<char16_t>(Matching<char16_t>&);
 template void FindKeys<char32_t>(Matching<char32_t>&);
 template void MatchKeys<char>(Matching<char>&, std::vector<std::uint64_t>&);
 template void MatchKeys<char16_t>(Matching<char16_t>&, std::vector<std::uint64_t>&);
 template void MatchKeys<char32_t>(Matching<char32_t>&, std::vector<std::uint64_t>&);
+template void MatchRenamedKeys<char>(Matching<char>&, std::vector<std::uint64_t>&);
+template void MatchRenamedKeys<char16_t>(Matching<char16_t>&, std::vector<std::uint64_t>&);
+template void MatchRenamedKeys<char32_t>(Matching<char32_t>&, std::vector<std::uint64_t>&);
 
 }  // namespace vrnl::refresh

@@ -49,4 +49,10 @@ void FindKeys(Matching<U>& m);
 template <class U>
 void MatchKeys(Matching<U>& m, std::vector<std::uint64_t>& scratch);
 
+// Keys renamed in part: where a changed match's keys differ in one of their parts (split
+// at ".", "_", "$", "-", "/" and ":"), that part is renamed in every key, and a new line
+// without a match takes the open old unit whose key, so renamed, is its own.
+template <class U>
+void MatchRenamedKeys(Matching<U>& m, std::vector<std::uint64_t>& scratch);
+
 }  // namespace vrnl::refresh
