@@ -156,6 +156,7 @@ RefreshRefusal Refresh(const std::vector<View<U>>& doubled, const std::vector<Vi
     MatchKeys(m, ws.keyScratch);
     MatchChangedBlocks(m, ws.block);
     MatchRenamedKeys(m, ws.keyScratch);
+    MatchRenamedWords(m, ws.keyScratch);
     Assemble(ws, m, counts);
     return {};
 }

@@ -116,6 +116,9 @@ private:
 //    each translation goes at most once, the smallest distance first, then the nearest
 //    to that place, then the earlier line. Only lines with copies match: a lone line has
 //    no translation;
+//  - where a changed match puts one word in another's place, the word counts as renamed
+//    everywhere: a new line still without a match keeps the translation of the old line
+//    that, with its renamed words put in, is that very line;
 //  - a line that keeps a translation of another text gets a review mark "#| " + that
 //    text above its copy: a mark already there stays as long as the new line differs from
 //    its text (the translation was made from it), also on a changed match, and goes once

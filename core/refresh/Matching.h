@@ -55,4 +55,11 @@ void MatchKeys(Matching<U>& m, std::vector<std::uint64_t>& scratch);
 template <class U>
 void MatchRenamedKeys(Matching<U>& m, std::vector<std::uint64_t>& scratch);
 
+// Words renamed: where a changed match puts one word in another's place (between words
+// both keep; lines of up to 48 words), that word counts as renamed everywhere, and a new
+// line still without a match keeps the translation of the old line that, with its
+// renamed words put in, is that very line. Only where such lines are left.
+template <class U>
+void MatchRenamedWords(Matching<U>& m, std::vector<std::uint64_t>& scratch);
+
 }  // namespace vrnl::refresh

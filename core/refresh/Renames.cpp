@@ -1,0 +1,144 @@
+#include <algorithm>
+#include <string>
+#include <utility>
+
+#include "core/refresh/LineIds.h"
+#include "core/refresh/Matching.h"
+
+namespace vrnl::refresh {
+
+namespace {
+
+// Lines of more words than this teach nothing: their alignment costs the product of
+// their counts.
+constexpr std::size_t kMaxWords = 48;
+
+template <class U>
+void WordsOf(View<U> line, const Ascii<U>& a, std::vector<View<U>>& words) {
+    words.clear();
+    for (std::size_t k = 0; k < line.size();) {
+        if (!a.IsWordUnit(line[k])) {
+            ++k;
+            continue;
+        }
+        std::size_t end = k;
+        while (end < line.size() && a.IsWordUnit(line[end])) ++end;
+        words.push_back(line.substr(k, end - k));
+        k = end;
+    }
+}
+
+// Words equal but for the case of ASCII letters.
+template <class U>
+bool SameWord(View<U> x, View<U> y, const Ascii<U>& a) {
+    if (x.size() != y.size()) return false;
+    for (std::size_t k = 0; k < x.size(); ++k)
+        if (x[k] != y[k] && !(a.IsLetter(x[k]) && a.IsLetter(y[k]) && (a.Value(x[k]) | 0x20) == (a.Value(y[k]) | 0x20)))
+            return false;
+    return true;
+}
+
+// The words one line puts in another's place, one for one between words both keep.
+template <class U>
+void LearnRenames(const std::vector<View<U>>& x, const std::vector<View<U>>& y, const Ascii<U>& a,
+                  std::vector<std::pair<View<U>, View<U>>>& renames) {
+    const std::size_t w = y.size() + 1;
+    std::vector<std::uint8_t> lcs((x.size() + 1) * w, 0);
+    for (std::size_t i = x.size(); i-- > 0;)
+        for (std::size_t j = y.size(); j-- > 0;)
+            lcs[i * w + j] = SameWord(x[i], y[j], a) ? static_cast<std::uint8_t>(lcs[(i + 1) * w + j + 1] + 1)
+                                                     : std::max(lcs[(i + 1) * w + j], lcs[i * w + j + 1]);
+    std::size_t i = 0, j = 0, gapI = 0, gapJ = 0;  // where the words since the last kept one began
+    const auto gap = [&] {
+        if (i - gapI == 1 && j - gapJ == 1 && !SameWord(x[gapI], y[gapJ], a)) renames.emplace_back(x[gapI], y[gapJ]);
+    };
+    while (i < x.size() && j < y.size()) {
+        if (SameWord(x[i], y[j], a) && lcs[i * w + j] == lcs[(i + 1) * w + j + 1] + 1) {
+            gap();
+            gapI = ++i;
+            gapJ = ++j;
+        } else if (lcs[(i + 1) * w + j] >= lcs[i * w + j + 1]) {
+            ++i;
+        } else {
+            ++j;
+        }
+    }
+    i = x.size();
+    j = y.size();
+    gap();
+}
+
+}  // namespace
+
+template <class U>
+void MatchRenamedWords(Matching<U>& m, std::vector<std::uint64_t>& scratch) {
+    // Only where something is left to match: a new line and an old unit, both still open.
+    const auto long_ = [&](View<U> line) { return line.size() >= 4; };
+    bool seeking = false, open = false;
+    for (std::size_t j = 0; j < m.original.size() && !seeking; ++j) seeking = m.Seeking(j) && long_(m.original[j]);
+    for (std::size_t i = 0; i < m.old.size() && !open; ++i) open = m.Open(i) && long_(m.Was(i));
+    if (!seeking || !open) return;
+    std::vector<std::pair<View<U>, View<U>>> renames;
+    std::vector<View<U>> x, y;
+    for (std::size_t j = 0; j < m.original.size(); ++j) {
+        if (m.how[j] != Match::Like) continue;
+        WordsOf(m.Was(m.from[j]), m.ascii, x);
+        WordsOf(m.original[j], m.ascii, y);
+        if (x.size() <= kMaxWords && y.size() <= kMaxWords) LearnRenames(x, y, m.ascii, renames);
+    }
+    // A word renamed two ways is renamed in neither.
+    std::sort(renames.begin(), renames.end());
+    renames.erase(std::unique(renames.begin(), renames.end()), renames.end());
+    std::vector<std::pair<View<U>, View<U>>> sure;
+    for (std::size_t k = 0; k < renames.size(); ++k) {
+        const bool twice = (k > 0 && SameWord(renames[k - 1].first, renames[k].first, m.ascii)) ||
+                           (k + 1 < renames.size() && SameWord(renames[k + 1].first, renames[k].first, m.ascii));
+        if (!twice) sure.push_back(renames[k]);
+    }
+    if (sure.empty()) return;
+    // The open old units' originals with their renamed words put in, by digest.
+    std::vector<std::basic_string<U>> texts;
+    std::vector<std::uint32_t> unitOf;
+    scratch.clear();
+    for (std::size_t i = 0; i < m.old.size(); ++i) {
+        if (!m.Open(i) || !long_(m.Was(i))) continue;
+        const View<U> was = m.Was(i);
+        WordsOf(was, m.ascii, x);
+        std::basic_string<U> text;
+        std::size_t copied = 0;
+        for (const View<U> word : x) {
+            const auto to =
+                std::find_if(sure.begin(), sure.end(), [&](const auto& r) { return SameWord(r.first, word, m.ascii); });
+            if (to == sure.end()) continue;
+            const std::size_t at = static_cast<std::size_t>(word.data() - was.data());
+            text.append(was.substr(copied, at - copied)).append(to->second);
+            copied = at + word.size();
+        }
+        if (copied == 0) continue;
+        text.append(was.substr(copied));
+        scratch.push_back(HashOf(View<U>(text)) >> 32 << 32 | texts.size());
+        texts.push_back(std::move(text));
+        unitOf.push_back(static_cast<std::uint32_t>(i));
+    }
+    std::sort(scratch.begin(), scratch.end());
+    for (std::size_t j = 0; j < m.original.size(); ++j) {
+        if (!m.Seeking(j) || !long_(m.original[j])) continue;
+        const View<U> line = m.original[j];
+        const auto run = std::equal_range(scratch.begin(), scratch.end(), HashOf(line) >> 32 << 32,
+                                          [](std::uint64_t p, std::uint64_t q) { return p >> 32 < q >> 32; });
+        std::size_t found = 0, which = 0;
+        for (auto k = run.first; k != run.second; ++k)
+            if (View<U>(texts[static_cast<std::uint32_t>(*k)]) == line &&
+                m.Open(unitOf[static_cast<std::uint32_t>(*k)])) {
+                ++found;
+                which = static_cast<std::uint32_t>(*k);
+            }
+        if (found == 1) m.Take(j, unitOf[which]);
+    }
+}
+
+template void MatchRenamedWords<char>(Matching<char>&, std::vector<std::uint64_t>&);
+template void MatchRenamedWords<char16_t>(Matching<char16_t>&, std::vector<std::uint64_t>&);
+template void MatchRenamedWords<char32_t>(Matching<char32_t>&, std::vector<std::uint64_t>&);
+
+}  // namespace vrnl::refresh
