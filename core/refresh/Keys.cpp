@@ -11,10 +11,13 @@ template <class U>
 void FindKeys(Matching<U>& m) {
     const std::size_t n = m.old.size();
     m.oldKeys.assign(n, 0);
-    std::size_t pairs = 0, keyed = 0;
-    for (std::size_t i = 0; i < n; ++i) {
+    std::size_t pairs = 0;
+    for (std::size_t i = 0; i < n; ++i) pairs += m.old[i].kind != UnitKind::Lone;
+    // Given up as soon as fewer than half the pairs can have keys.
+    std::size_t seen = 0, keyed = 0;
+    for (std::size_t i = 0; i < n && 2 * (keyed + pairs - seen) >= pairs; ++i) {
         if (m.old[i].kind == UnitKind::Lone) continue;
-        ++pairs;
+        ++seen;
         const View<U> was = m.Was(i);
         const std::size_t key = KeyLength(was, m.ascii);
         if (key > 0 && TranslationOf(m.doubled, m.old[i]).substr(0, key) == was.substr(0, key)) {

@@ -10,8 +10,9 @@ namespace vrnl::refresh {
 namespace {
 
 // Lines of more words than this teach nothing: their alignment costs the product of
-// their counts.
+// their counts; and all the lines together are aligned in at most kMaxCells steps.
 constexpr std::size_t kMaxWords = 48;
+constexpr std::size_t kMaxCells = std::size_t{1} << 22;
 
 template <class U>
 void WordsOf(View<U> line, const Ascii<U>& a, std::vector<View<U>>& words) {
@@ -38,12 +39,20 @@ bool SameWord(View<U> x, View<U> y, const Ascii<U>& a) {
     return true;
 }
 
+// A word's digest, the case of its ASCII letters aside.
+template <class U>
+std::uint64_t WordDigest(View<U> word, const Ascii<U>& a) {
+    std::uint64_t h = 0x9E3779B97F4A7C15ull ^ word.size();
+    for (const U u : word) h = (h ^ (a.IsLetter(u) ? a.Value(u) | 0x20 : a.Value(u))) * 0xFF51AFD7ED558CCDull;
+    return h ^ h >> 29;
+}
+
 // The words one line puts in another's place, one for one between words both keep.
 template <class U>
 void LearnRenames(const std::vector<View<U>>& x, const std::vector<View<U>>& y, const Ascii<U>& a,
-                  std::vector<std::pair<View<U>, View<U>>>& renames) {
+                  std::vector<std::uint8_t>& lcs, std::vector<std::pair<View<U>, View<U>>>& renames) {
     const std::size_t w = y.size() + 1;
-    std::vector<std::uint8_t> lcs((x.size() + 1) * w, 0);
+    lcs.assign((x.size() + 1) * w, 0);
     for (std::size_t i = x.size(); i-- > 0;)
         for (std::size_t j = y.size(); j-- > 0;)
             lcs[i * w + j] = SameWord(x[i], y[j], a) ? static_cast<std::uint8_t>(lcs[(i + 1) * w + j + 1] + 1)
@@ -80,20 +89,28 @@ void MatchRenamedWords(Matching<U>& m, std::vector<std::uint64_t>& scratch) {
     if (!seeking || !open) return;
     std::vector<std::pair<View<U>, View<U>>> renames;
     std::vector<View<U>> x, y;
-    for (std::size_t j = 0; j < m.original.size(); ++j) {
+    std::vector<std::uint8_t> lcs;
+    std::size_t cells = 0;
+    for (std::size_t j = 0; j < m.original.size() && cells < kMaxCells; ++j) {
         if (m.how[j] != Match::Like) continue;
         WordsOf(m.Was(m.from[j]), m.ascii, x);
         WordsOf(m.original[j], m.ascii, y);
-        if (x.size() <= kMaxWords && y.size() <= kMaxWords) LearnRenames(x, y, m.ascii, renames);
+        if (x.size() > kMaxWords || y.size() > kMaxWords) continue;
+        cells += (x.size() + 1) * (y.size() + 1);
+        LearnRenames(x, y, m.ascii, lcs, renames);
     }
-    // A word renamed two ways is renamed in neither.
-    std::sort(renames.begin(), renames.end());
-    renames.erase(std::unique(renames.begin(), renames.end()), renames.end());
-    std::vector<std::pair<View<U>, View<U>>> sure;
-    for (std::size_t k = 0; k < renames.size(); ++k) {
-        const bool twice = (k > 0 && SameWord(renames[k - 1].first, renames[k].first, m.ascii)) ||
-                           (k + 1 < renames.size() && SameWord(renames[k + 1].first, renames[k].first, m.ascii));
-        if (!twice) sure.push_back(renames[k]);
+    // The renamed words by digest; a word renamed two ways is renamed in neither.
+    std::vector<std::pair<std::uint64_t, std::size_t>> byWord;
+    for (std::size_t k = 0; k < renames.size(); ++k) byWord.emplace_back(WordDigest(renames[k].first, m.ascii), k);
+    std::sort(byWord.begin(), byWord.end());
+    std::vector<std::pair<std::uint64_t, View<U>>> sure;  // the word's digest, what it became
+    for (std::size_t k = 0; k < byWord.size();) {
+        std::size_t end = k + 1;
+        bool oneWay = true;
+        for (; end < byWord.size() && byWord[end].first == byWord[k].first; ++end)
+            oneWay = oneWay && renames[byWord[end].second].second == renames[byWord[k].second].second;
+        if (oneWay) sure.emplace_back(byWord[k].first, renames[byWord[k].second].second);
+        k = end;
     }
     if (sure.empty()) return;
     // The open old units' originals with their renamed words put in, by digest.
@@ -107,9 +124,10 @@ void MatchRenamedWords(Matching<U>& m, std::vector<std::uint64_t>& scratch) {
         std::basic_string<U> text;
         std::size_t copied = 0;
         for (const View<U> word : x) {
-            const auto to =
-                std::find_if(sure.begin(), sure.end(), [&](const auto& r) { return SameWord(r.first, word, m.ascii); });
-            if (to == sure.end()) continue;
+            const std::uint64_t digest = WordDigest(word, m.ascii);
+            const auto to = std::lower_bound(sure.begin(), sure.end(), digest,
+                                             [](const auto& r, std::uint64_t d) { return r.first < d; });
+            if (to == sure.end() || to->first != digest) continue;
             const std::size_t at = static_cast<std::size_t>(word.data() - was.data());
             text.append(was.substr(copied, at - copied)).append(to->second);
             copied = at + word.size();

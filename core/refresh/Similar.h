@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -66,14 +67,15 @@ public:
         Fold(a, keyA, ascii_, [&](std::uint32_t v) { foldedA_.push_back(static_cast<char32_t>(v)); });
         Fold(b, keyB, ascii_, [&](std::uint32_t v) { foldedB_.push_back(static_cast<char32_t>(v)); });
         const std::size_t limit = LimitFor(std::max(foldedA_.size(), foldedB_.size()));
-        const std::size_t d = folded_(foldedA_, foldedB_, limit);
+        if (!folded_) folded_ = std::make_unique<Distance<char32_t>>();  // its tables only where lines have markup
+        const std::size_t d = (*folded_)(foldedA_, foldedB_, limit);
         return d <= limit ? d : kBeyond;
     }
 
 private:
     Ascii<U> ascii_;
     Distance<U> raw_;
-    Distance<char32_t> folded_;
+    std::unique_ptr<Distance<char32_t>> folded_;
     std::u32string foldedA_, foldedB_;
 };
 
