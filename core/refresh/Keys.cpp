@@ -4,6 +4,7 @@
 
 #include "core/refresh/LineIds.h"
 #include "core/refresh/Matching.h"
+#include "core/refresh/RenamedTexts.h"
 
 namespace vrnl::refresh {
 
@@ -83,10 +84,9 @@ void KeyParts(View<U> key, const Ascii<U>& a, std::vector<View<U>>& parts) {
     }
 }
 
-}  // namespace
-
+// The key parts the changed matches renamed: where two keys differ in one part alone.
 template <class U>
-void MatchRenamedKeys(Matching<U>& m, std::vector<std::uint64_t>& scratch) {
+std::vector<std::pair<View<U>, View<U>>> RenamedParts(const Matching<U>& m) {
     std::vector<std::pair<View<U>, View<U>>> renamed;
     std::vector<View<U>> was, now;
     for (std::size_t j = 0; j < m.original.size(); ++j) {
@@ -104,11 +104,25 @@ void MatchRenamedKeys(Matching<U>& m, std::vector<std::uint64_t>& scratch) {
             }
         if (differ == 1) renamed.emplace_back(was[at], now[at]);
     }
-    if (renamed.empty()) return;
-    // The open old units' keys as renamed, by digest: only those a rename changed.
-    std::vector<std::basic_string<U>> keys;
-    std::vector<std::uint32_t> unitOf;
-    scratch.clear();
+    return renamed;
+}
+
+}  // namespace
+
+template <class U>
+void MatchRenamedKeys(Matching<U>& m, std::vector<std::uint64_t>& scratch) {
+    std::vector<std::pair<View<U>, View<U>>> parts = RenamedParts(m);
+    if (parts.empty()) return;
+    // A part renamed two ways is renamed in neither.
+    std::sort(parts.begin(), parts.end());
+    parts.erase(std::unique(parts.begin(), parts.end()), parts.end());
+    std::vector<std::pair<View<U>, View<U>>> sure;
+    for (std::size_t k = 0; k < parts.size(); ++k)
+        if ((k == 0 || parts[k - 1].first != parts[k].first) &&
+            (k + 1 == parts.size() || parts[k + 1].first != parts[k].first))
+            sure.push_back(parts[k]);
+    RenamedTexts<U> renamed;
+    std::vector<View<U>> was;
     for (std::size_t i = 0; i < m.old.size(); ++i) {
         if (!m.oldKeys[i] || !m.Open(i)) continue;
         KeyParts(KeyName(m.Was(i), m.oldKeys[i], m.ascii), m.ascii, was);
@@ -116,32 +130,20 @@ void MatchRenamedKeys(Matching<U>& m, std::vector<std::uint64_t>& scratch) {
         bool changed = false;
         for (const View<U> part : was) {
             const auto to =
-                std::find_if(renamed.begin(), renamed.end(), [&](const auto& r) { return r.first == part; });
-            changed = changed || to != renamed.end();
-            key.append(to != renamed.end() ? to->second : part);
+                std::lower_bound(sure.begin(), sure.end(), part, [](const auto& r, View<U> p) { return r.first < p; });
+            const bool renamedPart = to != sure.end() && to->first == part;
+            changed = changed || renamedPart;
+            key.append(renamedPart ? to->second : part);
         }
-        if (!changed) continue;
-        scratch.push_back(HashOf(View<U>(key)) >> 32 << 32 | keys.size());
-        keys.push_back(std::move(key));
-        unitOf.push_back(static_cast<std::uint32_t>(i));
+        if (changed) renamed.Add(std::move(key), i);
     }
-    std::sort(scratch.begin(), scratch.end());
-    for (std::size_t j = 0; j < m.original.size(); ++j) {
-        if (!m.Seeking(j)) continue;
-        const std::size_t key = KeyLength(m.original[j], m.ascii);
-        if (key == 0) continue;
-        const View<U> name = KeyName(m.original[j], key, m.ascii);
-        const std::uint64_t digest = HashOf(name) >> 32 << 32;
-        const auto run = std::equal_range(scratch.begin(), scratch.end(), digest,
-                                          [](std::uint64_t x, std::uint64_t y) { return x >> 32 < y >> 32; });
-        std::size_t found = 0, which = 0;
-        for (auto k = run.first; k != run.second; ++k)
-            if (View<U>(keys[static_cast<std::uint32_t>(*k)]) == name) {
-                ++found;
-                which = static_cast<std::uint32_t>(*k);
-            }
-        if (found == 1 && m.Open(unitOf[which])) m.Take(j, unitOf[which]);
-    }
+    renamed.TakeEqual(
+        m,
+        [&](std::size_t j) {
+            const std::size_t key = KeyLength(m.original[j], m.ascii);
+            return key ? KeyName(m.original[j], key, m.ascii) : View<U>();
+        },
+        scratch);
 }
 
 template void FindKeys<char>(Matching<char>&);

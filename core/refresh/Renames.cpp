@@ -2,8 +2,8 @@
 #include <string>
 #include <utility>
 
-#include "core/refresh/LineIds.h"
 #include "core/refresh/Matching.h"
+#include "core/refresh/RenamedTexts.h"
 
 namespace vrnl::refresh {
 
@@ -77,16 +77,10 @@ void LearnRenames(const std::vector<View<U>>& x, const std::vector<View<U>>& y, 
     gap();
 }
 
-}  // namespace
-
+// The words the changed matches put in others' places, by the digest of the word they
+// replace: `sure`, sorted. A word renamed two ways is renamed in neither.
 template <class U>
-void MatchRenamedWords(Matching<U>& m, std::vector<std::uint64_t>& scratch) {
-    // Only where something is left to match: a new line and an old unit, both still open.
-    const auto long_ = [&](View<U> line) { return line.size() >= 4; };
-    bool seeking = false, open = false;
-    for (std::size_t j = 0; j < m.original.size() && !seeking; ++j) seeking = m.Seeking(j) && long_(m.original[j]);
-    for (std::size_t i = 0; i < m.old.size() && !open; ++i) open = m.Open(i) && long_(m.Was(i));
-    if (!seeking || !open) return;
+void LearnAll(const Matching<U>& m, std::vector<std::pair<std::uint64_t, View<U>>>& sure) {
     std::vector<std::pair<View<U>, View<U>>> renames;
     std::vector<View<U>> x, y;
     std::vector<std::uint8_t> lcs;
@@ -99,11 +93,9 @@ void MatchRenamedWords(Matching<U>& m, std::vector<std::uint64_t>& scratch) {
         cells += (x.size() + 1) * (y.size() + 1);
         LearnRenames(x, y, m.ascii, lcs, renames);
     }
-    // The renamed words by digest; a word renamed two ways is renamed in neither.
     std::vector<std::pair<std::uint64_t, std::size_t>> byWord;
     for (std::size_t k = 0; k < renames.size(); ++k) byWord.emplace_back(WordDigest(renames[k].first, m.ascii), k);
     std::sort(byWord.begin(), byWord.end());
-    std::vector<std::pair<std::uint64_t, View<U>>> sure;  // the word's digest, what it became
     for (std::size_t k = 0; k < byWord.size();) {
         std::size_t end = k + 1;
         bool oneWay = true;
@@ -112,47 +104,49 @@ void MatchRenamedWords(Matching<U>& m, std::vector<std::uint64_t>& scratch) {
         if (oneWay) sure.emplace_back(byWord[k].first, renames[byWord[k].second].second);
         k = end;
     }
+}
+
+// The line with its renamed words put in; empty where it has none.
+template <class U>
+std::basic_string<U> Renamed(View<U> line, const std::vector<std::pair<std::uint64_t, View<U>>>& sure,
+                             const Ascii<U>& a, std::vector<View<U>>& words) {
+    WordsOf(line, a, words);
+    std::basic_string<U> text;
+    std::size_t copied = 0;
+    for (const View<U> word : words) {
+        const std::uint64_t digest = WordDigest(word, a);
+        const auto to = std::lower_bound(sure.begin(), sure.end(), digest,
+                                         [](const auto& r, std::uint64_t d) { return r.first < d; });
+        if (to == sure.end() || to->first != digest) continue;
+        const auto at = static_cast<std::size_t>(word.data() - line.data());
+        text.append(line.substr(copied, at - copied)).append(to->second);
+        copied = at + word.size();
+    }
+    if (copied > 0) text.append(line.substr(copied));
+    return text;
+}
+
+}  // namespace
+
+template <class U>
+void MatchRenamedWords(Matching<U>& m, std::vector<std::uint64_t>& scratch) {
+    // Only where something is left to match: a new line and an old unit, both still open.
+    const auto long_ = [&](View<U> line) { return line.size() >= 4; };
+    bool seeking = false, open = false;
+    for (std::size_t j = 0; j < m.original.size() && !seeking; ++j) seeking = m.Seeking(j) && long_(m.original[j]);
+    for (std::size_t i = 0; i < m.old.size() && !open; ++i) open = m.Open(i) && long_(m.Was(i));
+    if (!seeking || !open) return;
+    std::vector<std::pair<std::uint64_t, View<U>>> sure;
+    LearnAll(m, sure);
     if (sure.empty()) return;
-    // The open old units' originals with their renamed words put in, by digest.
-    std::vector<std::basic_string<U>> texts;
-    std::vector<std::uint32_t> unitOf;
-    scratch.clear();
-    for (std::size_t i = 0; i < m.old.size(); ++i) {
-        if (!m.Open(i) || !long_(m.Was(i))) continue;
-        const View<U> was = m.Was(i);
-        WordsOf(was, m.ascii, x);
-        std::basic_string<U> text;
-        std::size_t copied = 0;
-        for (const View<U> word : x) {
-            const std::uint64_t digest = WordDigest(word, m.ascii);
-            const auto to = std::lower_bound(sure.begin(), sure.end(), digest,
-                                             [](const auto& r, std::uint64_t d) { return r.first < d; });
-            if (to == sure.end() || to->first != digest) continue;
-            const std::size_t at = static_cast<std::size_t>(word.data() - was.data());
-            text.append(was.substr(copied, at - copied)).append(to->second);
-            copied = at + word.size();
-        }
-        if (copied == 0) continue;
-        text.append(was.substr(copied));
-        scratch.push_back(HashOf(View<U>(text)) >> 32 << 32 | texts.size());
-        texts.push_back(std::move(text));
-        unitOf.push_back(static_cast<std::uint32_t>(i));
-    }
-    std::sort(scratch.begin(), scratch.end());
-    for (std::size_t j = 0; j < m.original.size(); ++j) {
-        if (!m.Seeking(j) || !long_(m.original[j])) continue;
-        const View<U> line = m.original[j];
-        const auto run = std::equal_range(scratch.begin(), scratch.end(), HashOf(line) >> 32 << 32,
-                                          [](std::uint64_t p, std::uint64_t q) { return p >> 32 < q >> 32; });
-        std::size_t found = 0, which = 0;
-        for (auto k = run.first; k != run.second; ++k)
-            if (View<U>(texts[static_cast<std::uint32_t>(*k)]) == line &&
-                m.Open(unitOf[static_cast<std::uint32_t>(*k)])) {
-                ++found;
-                which = static_cast<std::uint32_t>(*k);
-            }
-        if (found == 1) m.Take(j, unitOf[which]);
-    }
+    RenamedTexts<U> renamed;
+    std::vector<View<U>> words;
+    for (std::size_t i = 0; i < m.old.size(); ++i)
+        if (m.Open(i) && long_(m.Was(i)))
+            if (std::basic_string<U> text = Renamed(m.Was(i), sure, m.ascii, words); !text.empty())
+                renamed.Add(std::move(text), i);
+    renamed.TakeEqual(
+        m, [&](std::size_t j) { return long_(m.original[j]) ? m.original[j] : View<U>(); }, scratch);
 }
 
 template void MatchRenamedWords<char>(Matching<char>&, std::vector<std::uint64_t>&);
