@@ -2,7 +2,7 @@
 // lines: the time of a first call and the best of 5, the heap the refresh takes at its
 // peak, and the process's peak resident memory. Not part of the build:
 //
-//   g++ -std=c++20 -O2 -I. bench/refresh_bench.cpp core/Refresh.cpp core/refresh/*.cpp -o refresh_bench
+//   g++ -std=c++20 -O2 -I. bench/refresh_bench.cpp core/refresh/*.cpp -o refresh_bench
 //   ./refresh_bench few    1 % of the lines changed slightly, 1 % added, 1 % removed
 //   ./refresh_bench all    every line that is not empty changed slightly
 //

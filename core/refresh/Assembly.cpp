@@ -1,3 +1,6 @@
+// The refresh put together (Refresh in core/Refresh.h): the doubled file read, both
+// originals aligned, what is left matched, and the result read back a line at a time.
+
 #include "core/Refresh.h"
 
 #include <algorithm>
