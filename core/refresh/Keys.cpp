@@ -14,9 +14,12 @@ void FindKeys(Matching<U>& m) {
     m.oldKeys.assign(n, 0);
     std::size_t pairs = 0;
     for (std::size_t i = 0; i < n; ++i) pairs += m.old[i].kind != UnitKind::Lone;
-    // Given up as soon as fewer than half the pairs can have keys.
+    // Given up as soon as fewer than half the pairs can have keys, or fewer than half of
+    // the first kJudged have one: a file of keys shows it from its start.
+    constexpr std::size_t kJudged = 256;
     std::size_t seen = 0, keyed = 0;
-    for (std::size_t i = 0; i < n && 2 * (keyed + pairs - seen) >= pairs; ++i) {
+    for (std::size_t i = 0; i < n && 2 * (keyed + pairs - seen) >= pairs && !(seen == kJudged && 2 * keyed < seen);
+         ++i) {
         if (m.old[i].kind == UnitKind::Lone) continue;
         ++seen;
         const View<U> was = m.Was(i);

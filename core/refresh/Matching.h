@@ -40,7 +40,8 @@ struct Matching {
 
 // The old units' keys, into m.oldKeys: a unit's prefix "KEY = " counts as a key when its
 // translation begins with the same prefix (a key is never translated), and only in a
-// file most of whose pairs have one (a message file of keys, not prose that begins so).
+// file most of whose pairs have one, and most of its first 256 (a message file of keys,
+// not prose that begins so).
 template <class U>
 void FindKeys(Matching<U>& m);
 

@@ -12,7 +12,7 @@ namespace {
 // Lines of more words than this teach nothing: their alignment costs the product of
 // their counts; and all the lines together are aligned in at most kMaxCells steps.
 constexpr std::size_t kMaxWords = 48;
-constexpr std::size_t kMaxCells = std::size_t{1} << 22;
+constexpr std::size_t kMaxCells = std::size_t{1} << 20;
 
 template <class U>
 void WordsOf(View<U> line, const Ascii<U>& a, std::vector<View<U>>& words) {
@@ -47,22 +47,35 @@ std::uint64_t WordDigest(View<U> word, const Ascii<U>& a) {
     return h ^ h >> 29;
 }
 
-// The words one line puts in another's place, one for one between words both keep.
+// The words one line puts in another's place, one for one between words both keep (or
+// the line's ends). Words are compared by their digests; the common start and end go
+// first, so that a slight change costs no alignment at all. Returns the steps the
+// alignment took.
 template <class U>
-void LearnRenames(const std::vector<View<U>>& x, const std::vector<View<U>>& y, const Ascii<U>& a,
-                  std::vector<std::uint8_t>& lcs, std::vector<std::pair<View<U>, View<U>>>& renames) {
-    const std::size_t w = y.size() + 1;
-    lcs.assign((x.size() + 1) * w, 0);
-    for (std::size_t i = x.size(); i-- > 0;)
-        for (std::size_t j = y.size(); j-- > 0;)
-            lcs[i * w + j] = SameWord(x[i], y[j], a) ? static_cast<std::uint8_t>(lcs[(i + 1) * w + j + 1] + 1)
-                                                     : std::max(lcs[(i + 1) * w + j], lcs[i * w + j + 1]);
+std::size_t LearnRenames(const std::vector<View<U>>& x, const std::vector<View<U>>& y, const Ascii<U>& a,
+                         std::vector<std::uint64_t>& digests, std::vector<std::uint8_t>& lcs,
+                         std::vector<std::pair<View<U>, View<U>>>& renames) {
+    digests.clear();
+    for (const View<U> word : x) digests.push_back(WordDigest(word, a));
+    for (const View<U> word : y) digests.push_back(WordDigest(word, a));
+    const std::uint64_t* dx = digests.data();
+    const std::uint64_t* dy = digests.data() + x.size();
+    std::size_t lo = 0, hiX = x.size(), hiY = y.size();
+    while (lo < hiX && lo < hiY && dx[lo] == dy[lo]) ++lo;
+    while (hiX > lo && hiY > lo && dx[hiX - 1] == dy[hiY - 1]) --hiX, --hiY;
+    const std::size_t m = hiX - lo, n = hiY - lo, w = n + 1;
+    lcs.assign((m + 1) * w, 0);
+    for (std::size_t i = m; i-- > 0;)
+        for (std::size_t j = n; j-- > 0;)
+            lcs[i * w + j] = dx[lo + i] == dy[lo + j] ? static_cast<std::uint8_t>(lcs[(i + 1) * w + j + 1] + 1)
+                                                      : std::max(lcs[(i + 1) * w + j], lcs[i * w + j + 1]);
     std::size_t i = 0, j = 0, gapI = 0, gapJ = 0;  // where the words since the last kept one began
     const auto gap = [&] {
-        if (i - gapI == 1 && j - gapJ == 1 && !SameWord(x[gapI], y[gapJ], a)) renames.emplace_back(x[gapI], y[gapJ]);
+        if (i - gapI == 1 && j - gapJ == 1 && !SameWord(x[lo + gapI], y[lo + gapJ], a))
+            renames.emplace_back(x[lo + gapI], y[lo + gapJ]);
     };
-    while (i < x.size() && j < y.size()) {
-        if (SameWord(x[i], y[j], a) && lcs[i * w + j] == lcs[(i + 1) * w + j + 1] + 1) {
+    while (i < m && j < n) {
+        if (dx[lo + i] == dy[lo + j] && lcs[i * w + j] == lcs[(i + 1) * w + j + 1] + 1) {
             gap();
             gapI = ++i;
             gapJ = ++j;
@@ -72,9 +85,10 @@ void LearnRenames(const std::vector<View<U>>& x, const std::vector<View<U>>& y, 
             ++j;
         }
     }
-    i = x.size();
-    j = y.size();
+    i = m;
+    j = n;
     gap();
+    return (m + 1) * w;
 }
 
 // The words the changed matches put in others' places, by the digest of the word they
@@ -84,14 +98,14 @@ void LearnAll(const Matching<U>& m, std::vector<std::pair<std::uint64_t, View<U>
     std::vector<std::pair<View<U>, View<U>>> renames;
     std::vector<View<U>> x, y;
     std::vector<std::uint8_t> lcs;
+    std::vector<std::uint64_t> digests;
     std::size_t cells = 0;
     for (std::size_t j = 0; j < m.original.size() && cells < kMaxCells; ++j) {
         if (m.how[j] != Match::Like) continue;
         WordsOf(m.Was(m.from[j]), m.ascii, x);
         WordsOf(m.original[j], m.ascii, y);
         if (x.size() > kMaxWords || y.size() > kMaxWords) continue;
-        cells += (x.size() + 1) * (y.size() + 1);
-        LearnRenames(x, y, m.ascii, lcs, renames);
+        cells += x.size() + y.size() + LearnRenames(x, y, m.ascii, digests, lcs, renames);
     }
     std::vector<std::pair<std::uint64_t, std::size_t>> byWord;
     for (std::size_t k = 0; k < renames.size(); ++k) byWord.emplace_back(WordDigest(renames[k].first, m.ascii), k);
