@@ -2,7 +2,7 @@
 // lines: the time of a first call and the best of 5, the heap the refresh takes at its
 // peak, and the process's peak resident memory. Not part of the build:
 //
-//   g++ -std=c++20 -O2 -I. bench/refresh_bench.cpp core/Refresh.cpp -o refresh_bench
+//   g++ -std=c++20 -O2 -I. bench/refresh_bench.cpp core/refresh/*.cpp -o refresh_bench
 //   ./refresh_bench few    1 % of the lines changed slightly, 1 % added, 1 % removed
 //   ./refresh_bench all    every line that is not empty changed slightly
 //
@@ -175,10 +175,17 @@ int main(int argc, char** argv) {
     ResetPeak();
     const double inputsMiB = MemoryMiB("VmRSS:");
 
-    std::vector<vrnl::RefreshLine<char>> out;
+    // The workspace and the result's lines as a run keeps them: the workspace from one
+    // refresh to the next, the lines read one new line at a time.
+    vrnl::RefreshWorkspace workspace;
     vrnl::RefreshCounts counts;
+    std::size_t resultLines = 0;
     const auto refresh = [&] {
-        vrnl::Refresh<char>(doubledViews, editedViews, skipEmpty, skipHashed, {'#', '|', ' '}, out, counts);
+        vrnl::Refresh<char>(doubledViews, editedViews, skipEmpty, skipHashed, {'#', '|', ' '}, workspace, counts);
+        vrnl::RefreshLine<char> lines[3];
+        resultLines = 0;
+        for (std::size_t j = 0; j < editedViews.size(); ++j)
+            resultLines += vrnl::RefreshedLines<char>(workspace, doubledViews, editedViews, j, lines);
     };
     const std::size_t heapBefore = heapNow;
     heapPeak = heapNow;
@@ -212,7 +219,8 @@ int main(int argc, char** argv) {
                 counts.added, counts.removed);
     std::printf("refresh: first call %.1f ms, best of 5 %.1f ms; composing the doubled text in memory %.1f ms\n",
                 firstMs, refreshMs, doubleMs);
-    std::printf("refresh's own heap at its peak %.1f MiB, of which its result %.1f MiB\n", heapMiB, resultMiB);
+    std::printf("refresh's own heap at its peak %.1f MiB, of which its result %.1f MiB (%zu lines)\n", heapMiB,
+                resultMiB, resultLines);
     std::printf("process peak %.1f MiB resident, the two texts and their views %.1f MiB before the refresh\n", peakMiB,
                 inputsMiB);
 }

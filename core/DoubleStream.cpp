@@ -8,8 +8,8 @@
 #include "core/DoubleFile.h"
 #include "core/MarkedText.h"
 #include "core/TextLook.h"
-#include "platform/io/ByteScan.h"
 #include "platform/io/IoError.h"
+#include "platform/io/LineRule.h"
 #include "platform/io/TextReader.h"
 #include "platform/io/TextWriter.h"
 
@@ -31,28 +31,27 @@ void SeekTo(const plat::UniqueFile& file, std::uint64_t offset) {
     if (!SetFilePointerEx(file.get(), to, nullptr, FILE_BEGIN)) plat::RaiseLastIoError(ERROR_SEEK);
 }
 
-// Whether the text from `from` on ends cleanly: no unit 26 that anything but more units
-// 26 follows. Reads to the end of the file.
+// Whether the text from `from` on ends cleanly by the reading rules: no unit 26 that
+// anything but more units 26 follows. Reads to the end of the file.
 template <plat::CodeUnit U>
 bool EndsCleanly(const plat::UniqueFile& file, std::uint64_t from, plat::ByteOrder order, const FileControl& control) {
     SeekTo(file, from);
-    const U eot = plat::UnitIn<U>(order, 26);
+    const plat::LineUnits<U> rule(order);
     std::unique_ptr<U[]> units(new U[kBlock / sizeof(U)]);
-    bool ended = false;  // a unit 26 has been seen
+    bool ended = false;  // the text's end has been seen
     for (;;) {
         ThrowIfStopped(control);
         DWORD got = 0;
         if (!ReadFile(file.get(), units.get(), kBlock, &got, nullptr)) plat::RaiseLastIoError(ERROR_READ_FAULT);
         if (got == 0) return true;
-        U* p = units.get();
-        U* end = p + got / sizeof(U);
+        const U* p = units.get();
+        const U* end = p + got / sizeof(U);
         if (!ended) {
-            p = plat::FindUnit<U>(p, end, eot);
-            if (!p) continue;
+            p = plat::TextEnd<U>(p, end, rule);
+            if (p == end) continue;
             ended = true;
         }
-        for (; p < end; ++p)
-            if (*p != eot) return false;
+        if (!plat::OnlyEndOfText<U>(p, end, rule)) return false;
     }
 }
 

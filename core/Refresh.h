@@ -44,7 +44,9 @@ struct RefreshRefusal {
 };
 
 // One line to write: its prefix ("", "#", "#| ") followed by text, a view into the
-// caller's lines (the new original or the doubled file), good as long as they are.
+// caller's lines (the new original or the doubled file), or, for a translation that took
+// the new original's changes, into the workspace: good as long as both are, and until
+// the workspace's next refresh.
 template <class U>
 struct RefreshLine {
     enum class Prefix : unsigned char { None, Hash, Mark } prefix;
@@ -74,30 +76,6 @@ template <class U>
 RefreshRefusal ReadDoubled(const std::vector<std::basic_string_view<U>>& doubled, bool skipEmpty, bool skipHashed,
                            const RefreshUnits<U>& units, std::vector<DoubledUnit<U>>& out);
 
-// The new original `original` doubled as a run doubles it, into `out` (cleared first),
-// except that:
-//  - a new line equal to an old original line keeps that old pair's translation: the
-//    lines the diff of the two originals keeps in place, then, first come first served in
-//    file order, lines it removed in one place and inserted in another (moved);
-//  - in a changed block (the lines the diff removes and inserts between two kept
-//    parts) a new line similar to an old one keeps that old line's translation and gets
-//    a review mark "#| " + old line above its copy. A new line is compared with the old
-//    lines of its block within 8 of its place in proportion; each translation goes at
-//    most once, the smallest distance first, then the nearest to that place, then the
-//    earlier line. Only lines with copies match: a lone line has no translation;
-//  - a mark already there stays as long as the new line differs from its text (the
-//    translation was made from that text), also on a changed match, and goes once the
-//    line is back to it. A changed match counts as changed even when it leaves no mark.
-// Similar: both lines at least 4 units long, and a Levenshtein distance (in units) of at
-// most a third of the longer line's length and at most 64.
-// A new line that begins "#| ", or that gets a copy and begins "| ", is refused
-// (inOriginal); so is a doubled file that ReadDoubled refuses, which is read first. On a
-// refusal `out` is empty.
-template <class U>
-RefreshRefusal Refresh(const std::vector<std::basic_string_view<U>>& doubled,
-                       const std::vector<std::basic_string_view<U>>& original, bool skipEmpty, bool skipHashed,
-                       const RefreshUnits<U>& units, std::vector<RefreshLine<U>>& out, RefreshCounts& counts);
-
 // The memory a refresh works in, and the result of the last refresh made in it. Each
 // refresh leaves its vectors' capacity here for the next: where a fresh page of memory
 // costs more than the work done in it (some 13 us a page on a virtual machine), a run
@@ -121,8 +99,42 @@ private:
     std::unique_ptr<State> state_;
 };
 
-// Refresh as above, its result left in `workspace` instead of a vector of lines: new line
-// j gives the lines RefreshedLines reads, in order. On a refusal there is no result.
+// The new original `original` doubled as a run doubles it, except that:
+//  - a new line equal to an old original line keeps that old pair's translation: the
+//    lines the diff of the two originals keeps in place, then, first come first served in
+//    file order, lines it removed in one place and inserted in another (moved);
+//  - in a file of keys (most of its pairs "KEY = text", "KEY :text" or "KEY<tab>text"
+//    with the key left as it is in the translation), a new line whose key stands once in
+//    each file keeps the translation of that key's old line, whatever its text became;
+//    and where a changed match's keys differ in one part (between ".", "_", "$", "-",
+//    "/" or ":"), that part counts as renamed in every key: a new line still without a
+//    match keeps the translation of the old line whose key, so renamed, is its own;
+//  - in a changed block (the lines the diff removes and inserts between two kept parts)
+//    a new line similar to an old one keeps that old line's translation. It is compared
+//    with the old lines of its block within 8 of its place in proportion, and then, if
+//    none was similar, with the few anywhere in the block that share its rarest words;
+//    each translation goes at most once, the smallest distance first, then the nearest
+//    to that place, then the earlier line. Only lines with copies match: a lone line has
+//    no translation;
+//  - where a changed match puts one word in another's place, the word counts as renamed
+//    everywhere: a new line still without a match keeps the translation of the old line
+//    that, with its renamed words put in, is that very line;
+//  - a line that keeps a translation of another text gets a review mark "#| " + that
+//    text above its copy: a mark already there stays as long as the new line differs from
+//    its text (the translation was made from it), also on a changed match, and goes once
+//    the line is back to it. A changed match counts as changed even when it leaves no mark;
+//  - a changed match's translation takes what the new original changed of the parts it
+//    shares verbatim with the text it was made from: its key, and its markup tokens,
+//    placeholders and escapes (see Carry in core/refresh).
+// Similar: both lines at least 4 units long once folded (a key, each "{...}", "<...>",
+// "%..." placeholder and "\x" escape folded into one unit), and a Levenshtein distance of
+// the folded lines of at most a third of the longer one's folded length, rising to a half
+// for lines of 96 units and more. Where the two still differ in more than 1,024 units once
+// their common start and end are set aside, they count as unlike.
+// A new line that begins "#| ", or that gets a copy and begins "| ", is refused
+// (inOriginal); so is a doubled file that ReadDoubled refuses, which is read first.
+// The result is left in `workspace`: new line j gives the lines RefreshedLines reads, in
+// order. On a refusal there is no result.
 template <class U>
 RefreshRefusal Refresh(const std::vector<std::basic_string_view<U>>& doubled,
                        const std::vector<std::basic_string_view<U>>& original, bool skipEmpty, bool skipHashed,
@@ -135,10 +147,10 @@ std::size_t RefreshedLines(const RefreshWorkspace& workspace, const std::vector<
                            const std::vector<std::basic_string_view<U>>& original, std::size_t j,
                            RefreshLine<U> (&lines)[3]);
 
-// The Levenshtein distance of a and b in units when it is at most `limit`, otherwise
-// limit + 1: the measure of "similar" above. Pairs that still differ in more than 1024
-// units each once their common start and end are set aside count as beyond any limit.
-// It costs at most about (limit / 32 + 2) word operations a unit of the longer line.
+// The Levenshtein distance of a and b in units (as they are, nothing folded) when it is
+// at most `limit`, otherwise limit + 1: what the measure of "similar" above computes. Pairs that still differ in more
+// than 1024 units each once their common start and end are set aside count as beyond any limit. It costs at most about
+// (limit / 32 + 2) word operations a unit of the longer line.
 template <class U>
 std::size_t BoundedEditDistance(std::basic_string_view<U> a, std::basic_string_view<U> b, std::size_t limit);
 

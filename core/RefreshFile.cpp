@@ -4,17 +4,17 @@
 
 #include <cstdint>
 #include <mutex>
-#include <thread>
 #include <tuple>
 #include <vector>
 
 #include "core/MarkedText.h"
 #include "platform/io/IoError.h"
+#include "platform/io/LineRule.h"
 #include "platform/io/Names.h"
+#include "platform/io/SideBySide.h"
 #include "platform/io/TextReader.h"
 #include "platform/io/TextWriter.h"
 #include "platform/io/UniqueHandle.h"
-#include "platform/io/ByteScan.h"
 
 namespace vrnl {
 
@@ -32,10 +32,10 @@ public:
         if (bytes == 0) return;
         if (bytes <= SIZE_MAX / 2) {
             mapping_.reset(CreateFileMappingW(file_.get(), nullptr, PAGE_READONLY, 0, 0, nullptr));
-            if (mapping_) view_ = MapViewOfFile(mapping_.get(), FILE_MAP_READ, 0, 0, 0);
+            if (mapping_) view_.reset(MapViewOfFile(mapping_.get(), FILE_MAP_READ, 0, 0, 0));
         }
         if (view_) {
-            bytes_ = std::string_view(static_cast<const char*>(view_), static_cast<std::size_t>(bytes));
+            bytes_ = std::string_view(static_cast<const char*>(view_.get()), static_cast<std::size_t>(bytes));
             if (control.progress) control.progress(bytes);
             return;
         }
@@ -55,9 +55,6 @@ public:
         copy_.resize(got);
         bytes_ = copy_;
     }
-    ~WholeFile() {
-        if (view_) UnmapViewOfFile(view_);
-    }
     WholeFile(const WholeFile&) = delete;
     WholeFile& operator=(const WholeFile&) = delete;
     std::string_view Bytes() const { return bytes_; }
@@ -65,7 +62,7 @@ public:
 private:
     plat::UniqueFile file_;  // open while mapped: no other program writes it meanwhile
     plat::UniqueKernelHandle mapping_;
-    const void* view_ = nullptr;
+    plat::UniqueView view_;  // of mapping_
     std::string copy_;
     std::string_view bytes_;
 };
@@ -165,70 +162,48 @@ private:
     std::unique_ptr<Scratch> scratch_;
 };
 
-// The lines of a text by the reading rules: a line ends at CR LF or a lone CR, a unit 26
-// ends the text, an empty text is one empty line. False when the text ends at a unit 26
-// that anything but more of them follows.
+// The lines of a text held whole, by the reading rules (LineRule.h). False when the text
+// ends at a unit 26 that anything but more of them follows.
 template <plat::CodeUnit U>
 bool SplitLines(std::string_view bytes, plat::ByteOrder order, std::vector<std::basic_string_view<U>>& lines) {
-    // Searched, not written: the units are the caller's, read-only.
-    U* begin = const_cast<U*>(reinterpret_cast<const U*>(bytes.data()));
-    U* end = begin + bytes.size() / sizeof(U);
-    const U cr = plat::UnitIn<U>(order, 13), lf = plat::UnitIn<U>(order, 10), eot = plat::UnitIn<U>(order, 26);
-    lines.clear();
-    U* textEnd = plat::FindUnit<U>(begin, end, eot);
-    if (!textEnd) textEnd = end;
-    for (const U* p = textEnd; p < end; ++p)
-        if (*p != eot) return false;
-    // Lines of message files run to some tens of units.
-    lines.reserve(static_cast<std::size_t>(textEnd - begin) / 32 + 16);
-    U* p = begin;
-    do {
-        U* start = p;
-        U* found = plat::FindUnit<U>(p, textEnd, cr);
-        p = found ? found : textEnd;
-        lines.emplace_back(start, static_cast<std::size_t>(p - start));
-        if (p < textEnd) {
-            ++p;
-            if (p < textEnd && *p == lf) ++p;
-        }
-    } while (p < textEnd);
-    return true;
+    const U* begin = reinterpret_cast<const U*>(bytes.data());
+    return plat::SplitLines<U>(begin, begin + bytes.size() / sizeof(U), plat::LineUnits<U>(order), lines);
 }
 
+// A text this large is split, and its result written, on a second thread.
+constexpr std::size_t kLargeText = std::size_t{1} << 20;
+
+
+// Both texts' lines, side by side where the doubled file is large: each fills memory of
+// its own, and on a large text that costs more than the scanning. Refuses either text
+// that data follows after its end.
 template <plat::CodeUnit U>
-RefreshedText Refreshed(const std::wstring& source, const std::wstring& original, std::string_view doubledBytes,
-                        std::string_view originalBytes, const TextKind& kind, const TOptions& options,
-                        std::unique_ptr<ComposedText> composed, plat::TempFile::NameSource tempNames, bool compose) {
+void SplitBoth(const std::wstring& source, const std::wstring& original, std::string_view doubledBytes,
+               std::string_view originalBytes, const TextKind& kind, TextLines<U>& lines) {
     const std::size_t mark = kind.mark.size();
-    const ScratchLease scratch;
-    std::vector<std::basic_string_view<U>>& doubled = (*scratch).Lines<U>().doubled;
-    std::vector<std::basic_string_view<U>>& fresh = (*scratch).Lines<U>().fresh;
-    // The two texts' lines side by side: each fills memory of its own, and on a large
-    // text that costs more than the scanning.
-    bool doubledEnds = true;
-    std::thread other;
-    const bool large = doubledBytes.size() > (1u << 20);
-    if (large)
-        other = std::thread([&] { doubledEnds = SplitLines<U>(doubledBytes.substr(mark), kind.order, doubled); });
-    const bool freshEnds = SplitLines<U>(originalBytes.substr(mark), kind.order, fresh);
-    if (large)
-        other.join();
-    else
-        doubledEnds = SplitLines<U>(doubledBytes.substr(mark), kind.order, doubled);
+    bool doubledEnds = true, freshEnds = true;
+    const auto splitDoubled = [&] {
+        doubledEnds = SplitLines<U>(doubledBytes.substr(mark), kind.order, lines.doubled);
+    };
+    const auto splitFresh = [&] { freshEnds = SplitLines<U>(originalBytes.substr(mark), kind.order, lines.fresh); };
+    if (doubledBytes.size() > kLargeText) {
+        plat::SideBySide(splitDoubled, splitFresh);
+    } else {
+        splitFresh();
+        splitDoubled();
+    }
     if (!doubledEnds) RefuseFile(source, kDataAfterTheEnd);
     if (!freshEnds)
         RefuseFile(source,
                    L"в новом оригинале " + plat::ExtractFileName(original) +
                        L" текст кончается символом конца текста (Ctrl+Z, код 26), а за ним идут другие данные.");
-    const RefreshUnits<U> units{plat::UnitIn<U>(kind.order, '#'), plat::UnitIn<U>(kind.order, '|'),
-                                plat::UnitIn<U>(kind.order, ' ')};
-    RefreshWorkspace& workspace = (*scratch).refresh;
-    RefreshedText result;
-    const RefreshRefusal refusal =
-        Refresh<U>(doubled, fresh, IsOn(options.SkipEmpty), IsOn(options.SkipHashed), units, workspace, result.counts);
+}
+
+// A refusal of the refresh said as the file's error.
+void Refuse(const RefreshRefusal& refusal, const std::wstring& source, const std::wstring& original) {
     const std::wstring line = std::to_wstring(refusal.line);
     switch (refusal.problem) {
-        case RefreshProblem::None: break;
+        case RefreshProblem::None: return;
         case RefreshProblem::NotDoubled:
             RefuseFile(source, L"он не читается как файл с удвоенными строками при нынешних параметрах (строка " +
                                    line + L").");
@@ -238,59 +213,81 @@ RefreshedText Refreshed(const std::wstring& source, const std::wstring& original
             RefuseFile(source, L"строка " + line + L" нового оригинала " + plat::ExtractFileName(original) +
                                    L" читалась бы в нём как пометка «#|».");
     }
-    // The result read a new line at a time from the workspace: it is never held whole.
-    const auto forEachLine = [&](auto&& take) {
-        RefreshLine<U> lines[3];
-        for (std::size_t j = 0; j < fresh.size(); ++j) {
-            const std::size_t n = RefreshedLines<U>(workspace, doubled, fresh, j, lines);
-            for (std::size_t k = 0; k < n; ++k)
-                if (!take(lines[k])) return false;
-        }
-        return true;
-    };
-    // In place, a result of the very lines the file has is nothing to put in place: the
-    // file stays as it is, byte for byte, and nothing is kept or recycled.
-    const auto sameLines = [&] {
-        std::size_t i = 0;
-        const bool same = forEachLine([&](const RefreshLine<U>& l) {
-            if (i == doubled.size()) return false;
-            const std::size_t prefix = l.prefix == RefreshLine<U>::Prefix::None   ? 0
-                                       : l.prefix == RefreshLine<U>::Prefix::Hash ? 1
-                                                                                  : 3;
-            const std::basic_string_view<U> d = doubled[i++];
-            if (d.size() != prefix + l.text.size() || d.substr(prefix) != l.text) return false;
-            if (prefix > 0 && d[0] != units.hash) return false;
-            if (prefix == 3 && (d[1] != units.bar || d[2] != units.space)) return false;
-            return true;
-        });
-        return same && i == doubled.size();
-    };
-    composed->unchanged = composed->rewritesSource && sameLines();
-    if (!compose || composed->unchanged) {
-        result.composed = std::move(composed);
-        return result;
+}
+
+// The result of the workspace's last refresh, read a new line at a time: it is never
+// held whole. take(line) may stop it by returning false.
+template <plat::CodeUnit U, class Take>
+bool ForEachLine(const RefreshWorkspace& workspace, const TextLines<U>& lines, Take&& take) {
+    RefreshLine<U> out[3];
+    for (std::size_t j = 0; j < lines.fresh.size(); ++j) {
+        const std::size_t n = RefreshedLines<U>(workspace, lines.doubled, lines.fresh, j, out);
+        for (std::size_t k = 0; k < n; ++k)
+            if (!take(out[k])) return false;
     }
-    // Written as it is made, in the file's units after its mark: no second copy of the
-    // text is held.
-    // A large result is written on a thread of its own while the rest is composed.
-    composed->tmp.emplace(std::move(tempNames), plat::kTextBufferSize,
-                          large ? plat::WriteMode::Background : plat::WriteMode::Direct);
-    plat::TextWriter& writer = composed->tmp->Writer();
+    return true;
+}
+
+// Whether the result is the very lines the doubled file has.
+template <plat::CodeUnit U>
+bool SameLines(const RefreshWorkspace& workspace, const TextLines<U>& lines, const RefreshUnits<U>& units) {
+    std::size_t i = 0;
+    const bool same = ForEachLine<U>(workspace, lines, [&](const RefreshLine<U>& l) {
+        if (i == lines.doubled.size()) return false;
+        const std::size_t prefix = l.prefix == RefreshLine<U>::Prefix::None   ? 0
+                                   : l.prefix == RefreshLine<U>::Prefix::Hash ? 1
+                                                                              : 3;
+        const std::basic_string_view<U> d = lines.doubled[i++];
+        if (d.size() != prefix + l.text.size() || d.substr(prefix) != l.text) return false;
+        if (prefix > 0 && d[0] != units.hash) return false;
+        return prefix < 3 || (d[1] == units.bar && d[2] == units.space);
+    });
+    return same && i == lines.doubled.size();
+}
+
+// The result written as it is made, in the file's units after its mark: no second copy
+// of the text is held. A large result is written on a thread of its own.
+template <plat::CodeUnit U>
+void Write(const RefreshWorkspace& workspace, const TextLines<U>& lines, const RefreshUnits<U>& units,
+           const TextKind& kind, bool large, plat::TempFile::NameSource tempNames, ComposedText& composed) {
+    composed.tmp.emplace(std::move(tempNames), plat::kTextBufferSize,
+                         large ? plat::WriteMode::Background : plat::WriteMode::Direct);
+    plat::TextWriter& writer = composed.tmp->Writer();
     writer.Write(kind.mark);
-    const U hash = units.hash, bar = units.bar, space = units.space;
-    const U markUnits[3] = {hash, bar, space};
+    const U markUnits[3] = {units.hash, units.bar, units.space};
     const U lineEnd[2] = {plat::UnitIn<U>(kind.order, 13), plat::UnitIn<U>(kind.order, 10)};
-    const auto bytes = [](const U* units, std::size_t n) {
-        return std::string_view(reinterpret_cast<const char*>(units), n * sizeof(U));
+    const auto bytes = [](const U* at, std::size_t n) {
+        return std::string_view(reinterpret_cast<const char*>(at), n * sizeof(U));
     };
-    forEachLine([&](const RefreshLine<U>& l) {
-        if (l.prefix == RefreshLine<U>::Prefix::Hash) writer.Write(bytes(&hash, 1));
+    ForEachLine<U>(workspace, lines, [&](const RefreshLine<U>& l) {
+        if (l.prefix == RefreshLine<U>::Prefix::Hash) writer.Write(bytes(markUnits, 1));
         if (l.prefix == RefreshLine<U>::Prefix::Mark) writer.Write(bytes(markUnits, 3));
         writer.Write(bytes(l.text.data(), l.text.size()));
         writer.Write(bytes(lineEnd, 2));
         return true;
     });
-    composed->tmp->Finish();
+    composed.tmp->Finish();
+}
+
+template <plat::CodeUnit U>
+RefreshedText Refreshed(const std::wstring& source, const std::wstring& original, std::string_view doubledBytes,
+                        std::string_view originalBytes, const TextKind& kind, const TOptions& options,
+                        std::unique_ptr<ComposedText> composed, plat::TempFile::NameSource tempNames, bool compose) {
+    const ScratchLease scratch;
+    TextLines<U>& lines = (*scratch).Lines<U>();
+    SplitBoth<U>(source, original, doubledBytes, originalBytes, kind, lines);
+    const RefreshUnits<U> units{plat::UnitIn<U>(kind.order, '#'), plat::UnitIn<U>(kind.order, '|'),
+                                plat::UnitIn<U>(kind.order, ' ')};
+    RefreshWorkspace& workspace = (*scratch).refresh;
+    RefreshedText result;
+    Refuse(Refresh<U>(lines.doubled, lines.fresh, IsOn(options.SkipEmpty), IsOn(options.SkipHashed), units, workspace,
+                      result.counts),
+           source, original);
+    // In place, a result of the very lines the file has is nothing to put in place: the
+    // file stays as it is, byte for byte, and nothing is kept or recycled.
+    composed->unchanged = composed->rewritesSource && SameLines<U>(workspace, lines, units);
+    if (compose && !composed->unchanged)
+        Write<U>(workspace, lines, units, kind, doubledBytes.size() > kLargeText, std::move(tempNames), *composed);
     result.composed = std::move(composed);
     return result;
 }

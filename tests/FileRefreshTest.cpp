@@ -125,17 +125,22 @@ std::vector<std::basic_string_view<U>> SplitAtCrLf(const std::basic_string<U>& t
 template <class U>
 std::basic_string<U> RefreshedText(const std::basic_string<U>& translated, const std::basic_string<U>& fresh) {
     using Prefix = typename vrnl::RefreshLine<U>::Prefix;
-    std::vector<vrnl::RefreshLine<U>> out;
+    vrnl::RefreshWorkspace workspace;
     vrnl::RefreshCounts counts;
     const vrnl::RefreshUnits<U> units{U('#'), U('|'), U(' ')};
+    const auto doubled = SplitAtCrLf(translated), original = SplitAtCrLf(fresh);
     // The default options: empty and "#"-led lines get no copy.
-    vrnl::Refresh<U>(SplitAtCrLf(translated), SplitAtCrLf(fresh), true, true, units, out, counts);
+    vrnl::Refresh<U>(doubled, original, true, true, units, workspace, counts);
     std::basic_string<U> text;
-    for (const auto& line : out) {
-        if (line.prefix != Prefix::None) text += U('#');
-        if (line.prefix == Prefix::Mark) text += {U('|'), U(' ')};
-        text.append(line.text);
-        text += {U('\r'), U('\n')};
+    vrnl::RefreshLine<U> lines[3];
+    for (std::size_t j = 0; j < original.size(); ++j) {
+        const std::size_t n = vrnl::RefreshedLines<U>(workspace, doubled, original, j, lines);
+        for (std::size_t k = 0; k < n; ++k) {
+            if (lines[k].prefix != Prefix::None) text += U('#');
+            if (lines[k].prefix == Prefix::Mark) text += {U('|'), U(' ')};
+            text.append(lines[k].text);
+            text += {U('\r'), U('\n')};
+        }
     }
     return text;
 }

@@ -74,22 +74,36 @@ struct Outcome {
     vrnl::RefreshCounts counts;
 };
 
-// Refresh, its result written out as the caller writes it: each prefix before its text.
+// Refresh in `workspace`, its result read a line at a time and written out as the caller
+// writes it: each prefix before its text.
+template <class U>
+Outcome<U> RunInWorkspace(vrnl::RefreshWorkspace& workspace, const std::vector<Text<U>>& doubled,
+                          const std::vector<Text<U>>& original, Skips s, const vrnl::RefreshUnits<U>& units) {
+    using Prefix = typename vrnl::RefreshLine<U>::Prefix;
+    const std::vector<View<U>> doubledViews = Views(doubled), originalViews = Views(original);
+    Outcome<U> r;
+    r.counts.added = 99;
+    r.refusal = vrnl::Refresh(doubledViews, originalViews, s.empty, s.hashed, units, workspace, r.counts);
+    if (r.refusal.problem != vrnl::RefreshProblem::None) return r;
+    vrnl::RefreshLine<U> lines[3];
+    for (std::size_t j = 0; j < original.size(); ++j) {
+        const std::size_t n = vrnl::RefreshedLines(workspace, doubledViews, originalViews, j, lines);
+        for (std::size_t k = 0; k < n; ++k) {
+            Text<U> text;
+            if (lines[k].prefix != Prefix::None) text += units.hash;
+            if (lines[k].prefix == Prefix::Mark) text = text + units.bar + units.space;
+            r.lines.push_back(text + Text<U>(lines[k].text));
+        }
+    }
+    return r;
+}
+
+// The same in a workspace of its own.
 template <class U>
 Outcome<U> RunIn(const std::vector<Text<U>>& doubled, const std::vector<Text<U>>& original, Skips s,
                  const vrnl::RefreshUnits<U>& units) {
-    using Prefix = typename vrnl::RefreshLine<U>::Prefix;
-    Outcome<U> r;
-    std::vector<vrnl::RefreshLine<U>> out{{Prefix::Hash, {}}};  // not empty: a refusal must clear it
-    r.counts.added = 99;
-    r.refusal = vrnl::Refresh(Views(doubled), Views(original), s.empty, s.hashed, units, out, r.counts);
-    for (const auto& line : out) {
-        Text<U> text;
-        if (line.prefix != Prefix::None) text += units.hash;
-        if (line.prefix == Prefix::Mark) text = text + units.bar + units.space;
-        r.lines.push_back(text + Text<U>(line.text));
-    }
-    return r;
+    vrnl::RefreshWorkspace workspace;
+    return RunInWorkspace(workspace, doubled, original, s, units);
 }
 
 Outcome<char> Refreshed(const Lines& doubled, const Lines& original, Skips s) {
@@ -123,9 +137,11 @@ std::size_t Levenshtein(const std::string& a, const std::string& b) {
     return Levenshtein(std::u32string(a.begin(), a.end()), std::u32string(b.begin(), b.end()));
 }
 
+// The edits two lines of no markup may be apart and be similar, by the longer's length.
+std::size_t SimilarLimit(std::size_t longer) { return longer / 3 + longer * std::min<std::size_t>(longer, 96) / 576; }
+
 bool Similar(const std::string& a, const std::string& b) {
-    return a.size() >= 4 && b.size() >= 4 &&
-           Levenshtein(a, b) <= std::min<std::size_t>(std::max(a.size(), b.size()) / 3, 64);
+    return a.size() >= 4 && b.size() >= 4 && Levenshtein(a, b) <= SimilarLimit(std::max(a.size(), b.size()));
 }
 
 // ---- The distance ---------------------------------------------------------------------
@@ -324,7 +340,6 @@ TEST_P(RefreshRefusals, NameTheLine) {
     EXPECT_EQ(r.refusal.problem, c.problem);
     EXPECT_EQ(r.refusal.line, c.line);
     EXPECT_EQ(r.refusal.inOriginal, c.inOriginal);
-    EXPECT_TRUE(r.lines.empty()) << "nothing to write";
 }
 
 using P = vrnl::RefreshProblem;
@@ -588,6 +603,90 @@ std::vector<RefreshCase> Cases() {
          {"kept", "Open the files", "other"},
          {"#kept", "K", "#Open the files", "Open the files", "#other", "X"},
          {2, 0, 1, 1}},
+        // Markup weighs as one unit a token, and a kept translation takes what the new
+        // original changed of the tokens it shares with the old one.
+        {"MarkupDroppedIsCarried",
+         k11,
+         {"#{SMALLFONT}{BLACK}Close window", "{SMALLFONT}{BLACK}Fermer la fenetre"},
+         {"Close window"},
+         {"#| {SMALLFONT}{BLACK}Close window", "#Close window", "Fermer la fenetre"},
+         {0, 1, 0, 0}},
+        {"PlaceholderChangedIsCarried",
+         k11,
+         {"#Deals %d damage to %s", "Inflige %d degats a %s"},
+         {"Deals %.1f damage to %s"},
+         {"#| Deals %d damage to %s", "#Deals %.1f damage to %s", "Inflige %.1f degats a %s"},
+         {0, 1, 0, 0}},
+        {"TagAddedAtTheStartIsCarried",
+         k11,
+         {"#Close window", "Fermer la fenetre"},
+         {"{BLACK}Close window"},
+         {"#| Close window", "#{BLACK}Close window", "{BLACK}Fermer la fenetre"},
+         {0, 1, 0, 0}},
+        {"TokenAddedAmidWordsIsNotGuessed",
+         k11,
+         {"#Growth : {NUM} days", "Rost {NUM} jours"},
+         {"Growth : {NUM} {STRING}"},
+         {"#| Growth : {NUM} days", "#Growth : {NUM} {STRING}", "Rost {NUM} jours"},
+         {0, 1, 0, 0}},
+        {"TranslationWithOtherTokensIsLeft",
+         k11,
+         {"#Deals %d damage", "Inflige des degats"},
+         {"Deals %s damage"},
+         {"#| Deals %d damage", "#Deals %s damage", "Inflige des degats"},
+         {0, 1, 0, 0}},
+        // In a file of keys a key names its message, whatever its text became; a key
+        // renamed is carried into the translation.
+        {"AKeyKeepsItsTranslation",
+         k11,
+         {"#item.a = Apple", "item.a = Pomme", "#item.b = Pear", "item.b = Poire"},
+         {"item.a = A green apple, sour and hard to bite", "item.b = Pear"},
+         {"#| item.a = Apple", "#item.a = A green apple, sour and hard to bite", "item.a = Pomme", "#item.b = Pear",
+          "item.b = Poire"},
+         {1, 1, 0, 0}},
+        {"ARenamedKeyIsCarried",
+         k11,
+         {"#items.food.pasty.name=pasty", "items.food.pasty.name=pirog", "#items.food.cake.name=cake",
+          "items.food.cake.name=tort"},
+         {"items.food.pie.name=pasty", "items.food.cake.name=cake"},
+         {"#| items.food.pasty.name=pasty", "#items.food.pie.name=pasty", "items.food.pie.name=pirog",
+          "#items.food.cake.name=cake", "items.food.cake.name=tort"},
+         {1, 1, 0, 0}},
+        {"APartRenamedInOneKeyIsRenamedInAll",
+         k11,
+         {"#plants.dreamfoil.name = Dreamfoil", "plants.dreamfoil.name = Dremolist",
+          "#plants.dreamfoil.refreshed = You feel refreshed.", "plants.dreamfoil.refreshed = Vous etes repose.",
+          "#plants.icecap.name = Icecap", "plants.icecap.name = Glacecap"},
+         {"plants.mageroyal.name = mageroyal", "plants.mageroyal.refreshed = You feel refreshed.",
+          "plants.icecap.name = Icecap"},
+         {"#| plants.dreamfoil.name = Dreamfoil", "#plants.mageroyal.name = mageroyal",
+          "plants.mageroyal.name = Dremolist", "#| plants.dreamfoil.refreshed = You feel refreshed.",
+          "#plants.mageroyal.refreshed = You feel refreshed.", "plants.mageroyal.refreshed = Vous etes repose.",
+          "#plants.icecap.name = Icecap", "plants.icecap.name = Glacecap"},
+         {1, 2, 0, 0}},
+        {"AWordRenamedInOneLineIsRenamedInAll",
+         k11,
+         {"#Dreamfoil", "Dremolist", "#The Dreamfoil's flowers are prickly.", "Les fleurs du dremolist piquent.",
+          "#seed of dreamfoil", "graine de dremolist", "#kept", "K"},
+         {"mageroyal", "The mageroyal's flowers are prickly.", "seed of mageroyal", "kept"},
+         {"#| Dreamfoil", "#mageroyal", "Dremolist", "#| The Dreamfoil's flowers are prickly.",
+          "#The mageroyal's flowers are prickly.", "Les fleurs du dremolist piquent.", "#| seed of dreamfoil",
+          "#seed of mageroyal", "graine de dremolist", "#kept", "K"},
+         {1, 3, 0, 0}},
+        {"AKeyTheTranslationDoesNotShareIsNoKey",
+         k11,
+         {"#STR_A :Apple", "Pomme", "#STR_B :Pear", "Poire"},
+         {"STR_A :A green apple, sour and hard to bite", "STR_B :Pear"},
+         {"#STR_A :A green apple, sour and hard to bite", "STR_A :A green apple, sour and hard to bite", "#STR_B :Pear",
+          "Poire"},
+         {1, 0, 1, 1}},
+        {"ProseThatBeginsLikeAKeyIsNoFileOfKeys",
+         k11,
+         {"#Note: one", "Note: un", "#Hello", "Bonjour", "#Goodbye", "Au revoir"},
+         {"Note: something else entirely here", "Hello", "Goodbye"},
+         {"#Note: something else entirely here", "Note: something else entirely here", "#Hello", "Bonjour", "#Goodbye",
+          "Au revoir"},
+         {2, 0, 1, 1}},
     };
 }
 
@@ -595,19 +694,46 @@ void PrintTo(const RefreshCase& c, std::ostream* os) { *os << c.name; }
 
 class RefreshCases : public ::testing::TestWithParam<RefreshCase> {};
 
-// A long line stays similar up to 64 edits, however long it is, and not one more.
-TEST(RefreshCasesLong, SixtyFourEditsAtMost) {
+// The edits a line may take and stay similar grow with it: a third of its length for
+// short lines, rising to a half at 96 units; at the limit it is similar, one more it is not.
+TEST(RefreshCasesLong, TheLimitGrowsWithTheLine) {
     std::mt19937 rng(13);
-    std::string line(600, 'a');
-    for (char& c : line) c = static_cast<char>('a' + rng() % 26);
-    for (const std::size_t edits : {64, 65}) {
-        std::string edited = line;
-        for (std::size_t k = 0; k < edits; ++k) edited[5 + 9 * k] = '#';  // '#' is in no old line
-        ASSERT_EQ(Levenshtein(line, edited), edits);
-        const Outcome<char> r = Refreshed({"#" + line, "T"}, {edited}, k11);
-        const Lines expected = edits == 64 ? Lines{"#| " + line, "#" + edited, "T"} : Lines{"#" + edited, edited};
-        EXPECT_EQ(r.lines, expected) << edits << " edits";
+    for (const std::size_t length : {12, 30, 60, 96, 200, 600}) {
+        std::string line(length, 'a');
+        for (char& c : line) c = static_cast<char>('a' + rng() % 26);
+        const std::size_t limit = SimilarLimit(length);
+        for (const std::size_t edits : {limit, limit + 1}) {
+            std::string edited = line;
+            for (std::size_t k = 0; k < edits; ++k) edited[k * length / (limit + 1)] = '~';  // in no old line
+            ASSERT_EQ(Levenshtein(line, edited), edits);
+            const Outcome<char> r = Refreshed({"#" + line, "T"}, {edited}, k11);
+            const Lines expected =
+                edits == limit ? Lines{"#| " + line, "#" + edited, "T"} : Lines{"#" + edited, edited};
+            EXPECT_EQ(r.lines, expected) << length << " units, " << edits << " edits";
+        }
     }
+}
+
+Lines Translated(const Lines& text, Skips s, std::mt19937& rng, bool marks);
+
+// A changed line whose old one stands far from its place in the block, after many
+// lines put before it: found by the rare words they share, not by place.
+TEST(RefreshCasesLong, ALineFarFromItsPlaceIsFoundByItsWords) {
+    Lines text = {"first kept line", "quivering aardvarks ponder the riverbank at dawn"};
+    for (std::size_t k = 0; k < 30; ++k) text.push_back(Join("removed line number ", k, " of the old text"));
+    text.push_back("last kept line");
+    Lines edited = {"first kept line"};
+    for (std::size_t k = 0; k < 40; ++k) edited.push_back(Join("a line put in, the ", k, "th of them"));
+    edited.push_back("quivering aardvarks ponder the riverbank at dusk");
+    edited.push_back("last kept line");
+    std::mt19937 marks(1);
+    const Lines doubled = Translated(text, k11, marks, false);
+    const Outcome<char> r = Refreshed(doubled, edited, k11);
+    ASSERT_EQ(r.refusal.problem, vrnl::RefreshProblem::None);
+    EXPECT_EQ(Figures(r.counts), (std::vector<std::size_t>{2, 1, 40, 30}));
+    const Lines changed = {"#| quivering aardvarks ponder the riverbank at dawn",
+                           "#quivering aardvarks ponder the riverbank at dusk", "t1"};
+    EXPECT_TRUE(std::search(r.lines.begin(), r.lines.end(), changed.begin(), changed.end()) != r.lines.end());
 }
 
 TEST_P(RefreshCases, GiveTheExpectedLines) {
@@ -1026,28 +1152,6 @@ TEST(RefreshLarge, RepeatedAndReversedLines) {
 }
 
 // ---- A workspace used again -------------------------------------------------------------------
-
-// The result read from a workspace as the caller writes it.
-template <class U>
-Outcome<U> RunInWorkspace(vrnl::RefreshWorkspace& workspace, const std::vector<Text<U>>& doubled,
-                          const std::vector<Text<U>>& original, Skips s, const vrnl::RefreshUnits<U>& units) {
-    using Prefix = typename vrnl::RefreshLine<U>::Prefix;
-    const std::vector<View<U>> doubledViews = Views(doubled), originalViews = Views(original);
-    Outcome<U> r;
-    r.refusal = vrnl::Refresh(doubledViews, originalViews, s.empty, s.hashed, units, workspace, r.counts);
-    if (r.refusal.problem != vrnl::RefreshProblem::None) return r;
-    vrnl::RefreshLine<U> lines[3];
-    for (std::size_t j = 0; j < original.size(); ++j) {
-        const std::size_t n = vrnl::RefreshedLines(workspace, doubledViews, originalViews, j, lines);
-        for (std::size_t k = 0; k < n; ++k) {
-            Text<U> text;
-            if (lines[k].prefix != Prefix::None) text += units.hash;
-            if (lines[k].prefix == Prefix::Mark) text = text + units.bar + units.space;
-            r.lines.push_back(text + Text<U>(lines[k].text));
-        }
-    }
-    return r;
-}
 
 // One workspace through refreshes large and small, refused ones and ones in wider units
 // among them: each gives what it gives in a workspace of its own, so nothing one leaves

@@ -10,14 +10,6 @@
 
 namespace plat {
 
-namespace {
-
-constexpr std::uint32_t kCR = 13;
-constexpr std::uint32_t kLF = 10;
-constexpr std::uint32_t kEndOfText = 26;
-
-}  // namespace
-
 UniqueFile OpenForReading(const std::wstring& name) {
     UniqueFile f = OpenTextHandle(name, GENERIC_READ, OPEN_EXISTING);
     if (!f) RaiseLastIoError(ERROR_FILE_NOT_FOUND);
@@ -30,9 +22,7 @@ BasicTextReader<U>::BasicTextReader(IoChecking checking, std::size_t bufferSize,
       capacity_(std::max<std::size_t>(bufferSize, 16)),
       // The slack after the units, and room for the bytes of one unit not yet whole.
       buffer_(new U[capacity_ + (kCopySlack + sizeof(U) - 1) / sizeof(U) + 1]),
-      cr_(UnitIn<U>(order, kCR)),
-      lf_(UnitIn<U>(order, kLF)),
-      endOfText_(UnitIn<U>(order, kEndOfText)) {
+      units_(order) {
     pos_ = end_ = buffer_.get();
 }
 
@@ -106,17 +96,16 @@ void BasicTextReader<U>::Fill() {
     end_ += bytes / sizeof(U);
     partial_ = bytes % sizeof(U);
     endOffset_ = filePos_ - partial_;
-    if (U* eot = FindUnit<U>(fresh, end_, endOfText_)) {
+    if (U* eot = const_cast<U*>(TextEnd<U>(fresh, end_, units_)); eot != end_) {
         endMarkSeen_ = true;
-        for (U* after = eot + 1; after < end_ && !dataAfterEnd_; ++after) dataAfterEnd_ = *after != endOfText_;
-        dataAfterEnd_ = dataAfterEnd_ || partial_ != 0;
+        dataAfterEnd_ = dataAfterEnd_ || !OnlyEndOfText<U>(eot + 1, end_, units_) || partial_ != 0;
         endOffset_ -= static_cast<std::uint64_t>(end_ - eot) * sizeof(U);
         end_ = eot;
         partial_ = 0;
         exhausted_ = true;
     }
     if (skipLF_ && pos_ < end_) {
-        if (*pos_ == lf_) ++pos_;
+        if (*pos_ == units_.lf) ++pos_;
         skipLF_ = false;
     }
     // Last, once what was read is the reader's: what the hook raises loses nothing.
@@ -130,15 +119,12 @@ typename BasicTextReader<U>::Piece BasicTextReader<U>::ReadLinePieceSlow(bool& l
     std::size_t scanned = 0;
     for (;;) {
         std::size_t avail = static_cast<std::size_t>(end_ - pos_);
-        if (U* cr = FindUnit<U>(pos_ + scanned, end_, cr_)) {
-            Piece line(pos_, static_cast<std::size_t>(cr - pos_));
-            pos_ = cr + 1;
-            if (pos_ < end_) {
-                if (*pos_ == lf_) ++pos_;
-            } else {
-                skipLF_ = true;
-            }
-            return line;
+        if (const LineBreak<U> line = FindLineBreak<U>(pos_ + scanned, end_, units_); line.atCr) {
+            const Piece piece(pos_, static_cast<std::size_t>(line.lineEnd - pos_));
+            // A CR at the end of what is buffered: an LF first in the next block is its.
+            skipLF_ = line.lineEnd + 1 == end_;
+            pos_ = const_cast<U*>(line.next);
+            return piece;
         }
         scanned = avail;
         if (exhausted_ || (pos_ == buffer_.get() && avail == capacity_)) {
@@ -205,8 +191,7 @@ bool BasicTextReader<U>::OnlyEndPaddingFollows() {
         if (onFill_) onFill_(filePos_);
         const std::size_t total = carried + got;
         const U* units = buffer_.get();
-        for (std::size_t i = 0; i < total / sizeof(U); ++i)
-            if (units[i] != endOfText_) return false;
+        if (!OnlyEndOfText<U>(units, units + total / sizeof(U), units_)) return false;
         carried = total % sizeof(U);
         std::memmove(bytes, bytes + total - carried, carried);
     }

@@ -1,10 +1,11 @@
 #pragma once
-// Reading text files of lines, buffered in large blocks: a line ends at CR LF or at a
-// lone CR; a lone LF is an ordinary unit of the line; the end-of-text unit 26 (Ctrl+Z)
-// ends the input wherever it stands; a last line without a line end is still a line;
-// an empty input reads as one empty line. A reader reads code units: bytes (char), or
-// 16-bit or 32-bit units (char16_t, char32_t) of either byte order, whose CR, LF and 26
-// are the units of those values. No unit is ever converted.
+// Reading text files of lines, buffered in large blocks, by the reading rules of
+// LineRule.h: a line ends at CR LF or at a lone CR; a lone LF is an ordinary unit of the
+// line; the end-of-text unit 26 (Ctrl+Z) ends the input wherever it stands; a last line
+// without a line end is still a line; an empty input reads as one empty line. A reader
+// reads code units: bytes (char), or 16-bit or 32-bit units (char16_t, char32_t) of
+// either byte order, whose CR, LF and 26 are the units of those values. No unit is ever
+// converted.
 
 #include <cstddef>
 #include <cstdint>
@@ -14,6 +15,7 @@
 #include <string_view>
 
 #include "platform/io/ByteScan.h"
+#include "platform/io/LineRule.h"
 #include "platform/io/TextFormat.h"
 #include "platform/io/UniqueHandle.h"
 
@@ -49,11 +51,12 @@ public:
     Piece ReadLinePiece(bool& lineDone) {
         // The common case inline: a whole line, its CR and the unit after it buffered.
         if (pos_ < end_) {
-            if (U* cr = FindUnit<U>(pos_, end_ - 1, cr_)) {
-                Piece line(pos_, static_cast<std::size_t>(cr - pos_));
-                pos_ = cr[1] == lf_ ? cr + 2 : cr + 1;
+            const LineBreak<U> line = FindLineBreak<U>(pos_, end_, units_);
+            if (line.atCr && line.lineEnd + 1 < end_) {
+                const Piece piece(pos_, static_cast<std::size_t>(line.lineEnd - pos_));
+                pos_ = const_cast<U*>(line.next);
                 lineDone = true;
-                return line;
+                return piece;
             }
         }
         return ReadLinePieceSlow(lineDone);
@@ -93,7 +96,7 @@ private:
     UniqueFile file_;
     U* pos_ = nullptr;
     U* end_ = nullptr;
-    U cr_, lf_, endOfText_;
+    LineUnits<U> units_;
     std::uint64_t filePos_ = 0;    // file offset just after the bytes read
     std::uint64_t endOffset_ = 0;  // file offset of the unit at end_
     std::size_t partial_ = 0;      // bytes of an incomplete unit at end_, read but not yet whole

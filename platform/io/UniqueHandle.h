@@ -55,8 +55,15 @@ struct KernelHandleTraits {
     static bool Close(HANDLE h) { return CloseHandle(h) != 0; }
 };
 
+// A view of a file mapping (MapViewOfFile) is given back by UnmapViewOfFile.
+struct ViewTraits {
+    static const void* Invalid() { return nullptr; }
+    static bool Close(const void* view) { return UnmapViewOfFile(view) != 0; }
+};
+
 using UniqueFile = UniqueHandle<HANDLE, FileHandleTraits>;
 using UniqueKernelHandle = UniqueHandle<HANDLE, KernelHandleTraits>;
 using UniqueFind = UniqueHandle<HANDLE, FindHandleTraits>;
+using UniqueView = UniqueHandle<const void*, ViewTraits>;
 
 }  // namespace plat
