@@ -30,9 +30,8 @@ struct RefreshCounts {
 
 enum class RefreshProblem {
     None,
-    NotDoubled,             // the doubled file does not read as one
-    MarkNotFollowedByPair,  // a review mark that no copy and its line follow
-    MarkInOriginal,         // a new line that would read as a review mark once doubled
+    NotDoubled,      // the doubled file does not read as one (DoubledText.h)
+    MarkInOriginal,  // a new line that would read as a review mark once doubled
 };
 
 // Why a refresh was refused, and where: a 1-based line of the doubled file, or of the
@@ -52,29 +51,6 @@ struct RefreshLine {
     enum class Prefix : unsigned char { None, Hash, Mark } prefix;
     std::basic_string_view<U> text;
 };
-
-// One unit of a doubled file as it reads. A pair is the "#" copy of an original line and
-// the line under it (its translation), possibly with a review mark "#| " + the old
-// original the translation was made from above it; a lone line is one that the options
-// gave no copy (empty with skipEmpty, "#"-led with skipHashed), as it stands.
-template <class U>
-struct DoubledUnit {
-    std::basic_string_view<U> original;     // the copied line, or the lone line itself
-    std::basic_string_view<U> translation;  // pairs only
-    std::basic_string_view<U> mark;         // marked pairs only: the mark's text
-    bool pair = false;
-    bool marked = false;
-};
-
-// Reads `doubled` into units. At the start of a unit, a line beginning "#| " is a
-// mark, which a pair must follow. A line "#X", where X is a line the options give a copy,
-// is a pair with the line under it, except with skipHashed, where it is a pair only when
-// that next line exists and is itself a line the options give a copy (otherwise it is a
-// lone "#"-line): the one reading that gives back what doubling and refreshing write. A
-// line that is none of these refuses the file at that line.
-template <class U>
-RefreshRefusal ReadDoubled(const std::vector<std::basic_string_view<U>>& doubled, bool skipEmpty, bool skipHashed,
-                           const RefreshUnits<U>& units, std::vector<DoubledUnit<U>>& out);
 
 // The memory a refresh works in, and the result of the last refresh made in it. Each
 // refresh leaves its vectors' capacity here for the next: where a fresh page of memory
@@ -132,7 +108,8 @@ private:
 // for lines of 96 units and more. Where the two still differ in more than 1,024 units once
 // their common start and end are set aside, they count as unlike.
 // A new line that begins "#| ", or that gets a copy and begins "| ", is refused
-// (inOriginal); so is a doubled file that ReadDoubled refuses, which is read first.
+// (inOriginal); so is a doubled file that does not read as one by the rule of
+// DoubledText.h, which is read first.
 // The result is left in `workspace`: new line j gives the lines RefreshedLines reads, in
 // order. On a refusal there is no result.
 template <class U>

@@ -207,8 +207,6 @@ void Refuse(const RefreshRefusal& refusal, const std::wstring& source, const std
         case RefreshProblem::NotDoubled:
             RefuseFile(source, L"он не читается как файл с удвоенными строками при нынешних параметрах (строка " +
                                    line + L").");
-        case RefreshProblem::MarkNotFollowedByPair:
-            RefuseFile(source, L"за пометкой «#|» в строке " + line + L" не следуют копия строки и её перевод.");
         case RefreshProblem::MarkInOriginal:
             RefuseFile(source, L"строка " + line + L" нового оригинала " + plat::ExtractFileName(original) +
                                    L" читалась бы в нём как пометка «#|».");

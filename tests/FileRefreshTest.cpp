@@ -81,8 +81,6 @@ TEST_F(FileRefreshTest, RefusalsLeaveTheFilesAsTheyWere) {
          L"Файл tr.txt не изменён: у него и у нового оригинала new.txt разные метки кодировки (UTF-8 с меткой и без метки)."},
         {"not a doubled file", "#a\r\nA\r\nb\r\n", "a\r\n",
          L"Файл tr.txt не изменён: он не читается как файл с удвоенными строками при нынешних параметрах (строка 3)."},
-        {"a mark without its pair", "#| a\r\n\r\n", "a\r\n",
-         L"Файл tr.txt не изменён: за пометкой «#|» в строке 1 не следуют копия строки и её перевод."},
         {"an original line that would read as a mark", "#a\r\nA\r\n", "a\r\n#| b\r\n",
          L"Файл tr.txt не изменён: строка 2 нового оригинала new.txt читалась бы в нём как пометка «#|»."},
         {"data after the end of the translation", "#a\r\nA\r\n\x1Ax", "a\r\n",

@@ -9,6 +9,7 @@
 #include <tuple>
 #include <vector>
 
+#include "core/DoubledText.h"
 #include "core/Refresh.h"
 
 using namespace std::string_literals;
@@ -110,11 +111,30 @@ Outcome<char> Refreshed(const Lines& doubled, const Lines& original, Skips s) {
     return RunIn(doubled, original, s, kUnits);
 }
 
-std::vector<vrnl::DoubledUnit<char>> Read(const Lines& doubled, Skips s, vrnl::RefreshRefusal* refusal = nullptr) {
-    std::vector<View<char>> views = Views(doubled);
-    std::vector<vrnl::DoubledUnit<char>> units;
-    const vrnl::RefreshRefusal r = vrnl::ReadDoubled(views, s.empty, s.hashed, kUnits, units);
-    if (refusal) *refusal = r;
+// A unit of a doubled file as the refresh reads it (by the one rule of DoubledText.h), its
+// parts as views of the lines.
+struct Unit {
+    std::string_view original, translation, mark;
+    bool pair = false, marked = false;
+};
+
+std::vector<Unit> Read(const Lines& doubled, Skips s, vrnl::RefreshRefusal* refusal = nullptr) {
+    const std::vector<View<char>> views = Views(doubled);
+    std::vector<vrnl::TextUnit> read;
+    const vrnl::DoubledRule<char> rule{{s.empty, s.hashed, '#'}, '|', ' '};
+    const vrnl::ReadingFault fault = vrnl::ReadDoubledText(views, rule, read);
+    if (refusal) *refusal = fault.line ? vrnl::RefreshRefusal{vrnl::RefreshProblem::NotDoubled, fault.line, false}
+                                       : vrnl::RefreshRefusal{};
+    std::vector<Unit> units;
+    for (const vrnl::TextUnit& u : read) {
+        Unit unit;
+        unit.pair = u.kind != vrnl::UnitKind::Lone;
+        unit.marked = u.kind == vrnl::UnitKind::MarkedPair;
+        unit.original = unit.pair ? views[u.line].substr(1) : views[u.line];
+        if (unit.pair) unit.translation = views[u.line + 1];
+        if (unit.marked) unit.mark = views[u.line - 1].substr(3);
+        units.push_back(unit);
+    }
     return units;
 }
 
@@ -354,18 +374,12 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"CopyAsTheLastLineSkipEmpty", {true, false}, {"#a", "A", "#b"}, kFine, P::NotDoubled, 3, false},
         RefusalCase{"HashAloneWhenEmptyLinesHaveNoCopy", {true, false}, {"#"}, kFine, P::NotDoubled, 1, false},
         RefusalCase{"NulLedLineThatWouldHaveACopy", {false, true}, {"\0x"s}, kFine, P::NotDoubled, 1, false},
-        RefusalCase{"MarkAsTheLastLine", {true, true}, {"#a", "A", "#| a"}, kFine, P::MarkNotFollowedByPair, 3, false},
-        RefusalCase{
-            "MarkOverALoneLine", {true, true}, {"#| x", "", "#a", "A"}, kFine, P::MarkNotFollowedByPair, 1, false},
-        RefusalCase{
-            "MarkOverAMark", {true, true}, {"#| x", "#| y", "#a", "A"}, kFine, P::MarkNotFollowedByPair, 1, false},
-        RefusalCase{
-            "MarkOverALoneHashLine", {true, true}, {"#| x", "#a", "#b"}, kFine, P::MarkNotFollowedByPair, 1, false},
-        RefusalCase{"MarkOverACopyWithoutItsLine",
+        RefusalCase{"MarkAsTheLastLineCopied", {true, false}, {"#a", "A", "#| a"}, kFine, P::NotDoubled, 3, false},
+        RefusalCase{"MarkOverALineThatNoReadingTakes",
                     {false, false},
-                    {"#a", "A", "#| x", "#b"},
+                    {"#| x", "X", "y"},
                     kFine,
-                    P::MarkNotFollowedByPair,
+                    P::NotDoubled,
                     3,
                     false},
         RefusalCase{
@@ -381,6 +395,26 @@ INSTANTIATE_TEST_SUITE_P(
                     true},
         RefusalCase{"TheDoubledFileIsReadFirst", {true, true}, {"abc"}, {"#| x"}, P::NotDoubled, 1, false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A mark is also the copy of a pair ("| " and the rest is a line that gets a copy), and,
+// with SkipHashed, a line of its own: where no pair stands under it, the reading that
+// accounts for every line takes it so, and nothing is refused.
+TEST(RefreshRefusalsNot, AMarkWithoutItsPairReadsAsAnotherUnit) {
+    const struct {
+        Lines doubled;
+        Skips skips;
+    } cases[] = {
+        {{"#a", "A", "#| a"}, {true, true}},
+        {{"#| x", "", "#a", "A"}, {true, true}},
+        {{"#| x", "#| y", "#a", "A"}, {true, true}},
+        {{"#| x", "#a", "#b"}, {true, true}},
+        {{"#a", "A", "#| x", "#b"}, {false, false}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Refreshed(c.doubled, kFine, c.skips).refusal.problem, vrnl::RefreshProblem::None) << c.doubled[2];
+        EXPECT_FALSE(Read(c.doubled, c.skips).empty());
+    }
+}
 
 TEST(RefreshRefusalsNot, NearMarksAreOrdinaryLines) {
     const Lines text = {"|quoted", "#|x", "# | y", "|", "#|"};

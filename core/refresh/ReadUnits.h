@@ -8,11 +8,9 @@
 
 namespace vrnl::refresh {
 
-// At the start of a unit, a line beginning "#| " is a mark, which a pair must follow. A
-// line "#X", where X is a line the rules give a copy, is a pair with the line under it,
-// except with skipHashed, where it is a pair only when that next line exists and is
-// itself a line that gets a copy (otherwise it is a lone "#"-line). A line that is none
-// of these refuses the file at that line; `out` is cleared first.
+// By the one rule for a doubled text (DoubledText.h, ReadDoubledText): where no reading
+// accounts for every line, the file is refused at the first line none goes past, and
+// `out` is empty.
 template <class U>
 RefreshRefusal ReadUnits(const std::vector<View<U>>& doubled, const Rules<U>& rules, std::vector<OldUnit>& out);
 

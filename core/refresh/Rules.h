@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/DoubledText.h"
 #include "core/Refresh.h"
 
 namespace vrnl::refresh {
@@ -21,16 +22,10 @@ struct Rules {
     bool skipHashed;
     RefreshUnits<U> units;
 
-    // A line's emptiness counts up to its first NUL: a NUL-led line is empty and never
-    // "begins with #".
-    bool WantsCopy(View<U> line) const {
-        const bool empty = line.empty() || line[0] == U(0);
-        if (empty) return !skipEmpty;
-        return !(skipHashed && line[0] == units.hash);
-    }
-    bool IsMark(View<U> line) const {
-        return line.size() >= 3 && line[0] == units.hash && line[1] == units.bar && line[2] == units.space;
-    }
+    // The rule a doubled text is read by, the one a run tells a doubled text by.
+    DoubledRule<U> Doubled() const { return {{skipEmpty, skipHashed, units.hash}, units.bar, units.space}; }
+    bool WantsCopy(View<U> line) const { return Doubled().copy.WantsCopy(line); }
+    bool IsMark(View<U> line) const { return Doubled().RolesOf(line.substr(0, 3)).mark; }
     // Its copy would begin "#| " and read as a mark.
     bool CopyWouldMark(View<U> line) const {
         return line.size() >= 2 && line[0] == units.bar && line[1] == units.space;
@@ -39,11 +34,8 @@ struct Rules {
 
 // A unit of the old file by where it is: the line of its copy, or the lone line itself.
 // Its texts are views of the doubled lines, so that a unit costs no more than this.
-enum class UnitKind : unsigned char { Lone, Pair, MarkedPair };
-struct OldUnit {
-    std::uint32_t line;
-    UnitKind kind;
-};
+using vrnl::UnitKind;
+using OldUnit = TextUnit;
 
 template <class U>
 View<U> OriginalOf(const std::vector<View<U>>& doubled, OldUnit u) {
