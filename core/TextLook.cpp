@@ -8,6 +8,7 @@
 #include "core/DoubledText.h"
 #include "platform/io/ByteScan.h"
 #include "platform/io/IoError.h"
+#include "platform/io/LineRule.h"
 #include "platform/io/TextReader.h"
 
 namespace vrnl {
@@ -28,6 +29,16 @@ FoundText FromFirstBlock(const char* bytes, std::size_t size, const TextKind& ki
     return FoundText::Original;
 }
 
+template <plat::CodeUnit U>
+FoundText FoundBy(const DoubledCheck<U>& check, const TextKind& kind, std::uint64_t size) {
+    switch (check.Verdict((size - kind.mark.size()) / sizeof(U))) {
+        case TextVerdict::Doubled: return FoundText::Doubled;
+        case TextVerdict::SameWhenDoubled: return FoundText::SameWhenDoubled;
+        case TextVerdict::Original: break;
+    }
+    return FoundText::Original;
+}
+
 // The lines read until the rule decides: a line decided by its first units is not read on.
 template <plat::CodeUnit U>
 FoundText ByLines(plat::UniqueFile file, const TextKind& kind, std::uint64_t size, const TOptions& options) {
@@ -44,20 +55,39 @@ FoundText ByLines(plat::UniqueFile file, const TextKind& kind, std::uint64_t siz
         check.End();
         if (check.Decided()) return FoundText::Original;
     } while (!in.Eof());
-    switch (check.Verdict((size - kind.mark.size()) / sizeof(U))) {
-        case TextVerdict::Doubled: return FoundText::Doubled;
-        case TextVerdict::SameWhenDoubled: return FoundText::SameWhenDoubled;
-        case TextVerdict::Original: break;
-    }
-    return FoundText::Original;
+    return FoundBy(check, kind, size);
+}
+
+// The same for a text that the first block holds whole (most message files), by the same
+// reading rules, without reading it again.
+template <plat::CodeUnit U>
+FoundText InBlock(const U* begin, const U* end, const TextKind& kind, std::uint64_t size, const TOptions& options) {
+    const plat::LineUnits<U> units(kind.order);
+    const U* textEnd = plat::TextEnd(begin, end, units);
+    DoubledCheck<U> check(DoubledRule<U>::Of(options, kind.order));
+    const U* p = begin;
+    do {
+        const plat::LineBreak<U> line = plat::FindLineBreak(p, textEnd, units);
+        check.Begin();
+        check.Piece(std::basic_string_view<U>(p, static_cast<std::size_t>(line.lineEnd - p)));
+        check.End();
+        if (check.Decided()) return FoundText::Original;
+        p = line.next;
+    } while (p < textEnd);
+    return FoundBy(check, kind, size);
 }
 
 template <plat::CodeUnit U>
 FoundText Look(plat::UniqueFile file, const char* block, std::size_t got, const TextKind& kind, std::uint64_t size,
                const TOptions& options) {
     const std::size_t mark = kind.mark.size();
-    const FoundText first = FromFirstBlock<U>(block + mark, (got - mark) / sizeof(U) * sizeof(U), kind);
+    const std::size_t units = (got - mark) / sizeof(U);
+    const FoundText first = FromFirstBlock<U>(block + mark, units * sizeof(U), kind);
     if (first != FoundText::Original) return first;
+    if (got == size) {
+        const U* begin = reinterpret_cast<const U*>(block + mark);
+        return InBlock<U>(begin, begin + units, kind, size, options);
+    }
     return ByLines<U>(std::move(file), kind, size, options);
 }
 
