@@ -7,6 +7,7 @@
 
 #include "console/Arguments.h"
 #include "console/Paths.h"
+#include "core/CutRuns.h"
 #include "core/DoubleStream.h"
 #include "core/KeptFolders.h"
 #include "core/Options.h"
@@ -122,6 +123,8 @@ int Session::Files(const Targets& targets) {
         return kExitRefused;
     }
     plan.skipDoubled = kind == RunKind::Double && !args_.force;
+    // A run cut in these folders is finished first, a line each.
+    for (const CutRunEnd& end : FinishCutRuns(plan, nullptr)) Say(CutRunMessage(end));
     return Run(std::move(plan), leftOut);
 }
 

@@ -113,7 +113,7 @@ void DoubleStream(plat::UniqueFile input, plat::UniqueFile output, const TOption
     }
     SeekTo(input, 0);
     plat::TextWriter out(plat::kTextBufferSize, plat::WriteMode::Stream);
-    out.Attach(std::move(output));
+    out.Attach(std::move(output), L"«стандартный вывод»");
     try {
         DoubleText(name, std::move(input), head, options, out, plat::kTextBufferSize, control);
         out.Close();

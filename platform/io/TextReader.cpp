@@ -20,7 +20,7 @@ constexpr std::uint32_t kEndOfText = 26;
 
 UniqueFile OpenForReading(const std::wstring& name) {
     UniqueFile f = OpenTextHandle(name, GENERIC_READ, OPEN_EXISTING);
-    if (!f) RaiseLastIoError(ERROR_FILE_NOT_FOUND);
+    if (!f) RaiseLastIoErrorOn(name, ERROR_FILE_NOT_FOUND);
     return f;
 }
 
