@@ -280,6 +280,19 @@ TEST_F(SafeReplaceTest, APassingSecondNameGoesAndOneTakenIsPassedOver) {
     EXPECT_EQ(test::ListFiles(Dir() + L"run\\"), (std::vector<std::wstring>{L"vrnl.tmp"}));
 }
 
+// A file of the user's that has another name (a hard link of theirs) gives up only the
+// passing name of its old text: the other name still holds that text, whole.
+TEST_F(SafeReplaceTest, AnOldTextGivenUpKeepsTheUsersOtherNameWhole) {
+    ASSERT_TRUE(CreateHardLinkW(L"mirror.txt", L"a.txt", nullptr)) << GetLastError();
+    plat::OldTextAt old;
+    old.name = [this] { return Dir() + L"run\\vrnl.tmp"; };
+    old.giveUp = true;
+    plat::ReplaceWithOldAt(Dir() + L"run\\new.tmp", Dir() + L"a.txt", old, plat::AttributeRule::ArchiveAlone);
+    EXPECT_EQ(test::ReadBytes(L"a.txt"), "#old\r\nold\r\n");
+    EXPECT_EQ(test::ReadBytes(L"mirror.txt"), "old\r\n") << "the user's other name lost its text";
+    EXPECT_TRUE(test::ListFiles(Dir() + L"run\\").empty());
+}
+
 TEST_F(SafeReplaceTest, WithoutASecondNameTheRenameGivesTheOldTextUp) {
     plat::ReplaceWithOldAt(Dir() + L"run\\new.tmp", Dir() + L"a.txt", {}, plat::AttributeRule::ArchiveAlone);
     EXPECT_EQ(test::ReadBytes(L"a.txt"), "#old\r\nold\r\n");

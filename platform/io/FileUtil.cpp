@@ -30,9 +30,13 @@ bool DeleteFileEmptied(const std::wstring& name) {
     if (h != INVALID_HANDLE_VALUE) {
         // From the end, a piece at a time: freeing the blocks of a large file at once
         // holds up the whole disk for a moment (its journal), and every program with it.
+        // Only a text that has no other name: one that has (a hard link of the user's)
+        // loses just this name.
         constexpr LONGLONG kStep = 32ll << 20;
         LARGE_INTEGER size;
-        if (GetFileSizeEx(h, &size)) {
+        BY_HANDLE_FILE_INFORMATION info{};
+        const bool onlyName = GetFileInformationByHandle(h, &info) && info.nNumberOfLinks <= 1;
+        if (onlyName && GetFileSizeEx(h, &size)) {
             for (LONGLONG end = (size.QuadPart - 1) / kStep * kStep; end > 0; end -= kStep) {
                 LARGE_INTEGER at;
                 at.QuadPart = end;

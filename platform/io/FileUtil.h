@@ -15,7 +15,8 @@ bool DirectoryExists(const std::wstring& name);
 
 // Unchecked by design: the result says whether it worked, nothing is raised.
 bool DeleteFileQuiet(const std::wstring& name);
-// The same for a file of ours whose content is given up: emptied first, then removed.
+// The same for a file of ours whose content is given up: emptied first, then removed;
+// a file that has other names (hard links) loses this one only.
 bool DeleteFileEmptied(const std::wstring& name);
 bool FileSetAttr(const std::wstring& name, std::uint32_t attributes);
 // INVALID_FILE_ATTRIBUTES when the name does not exist.
