@@ -54,6 +54,11 @@ struct ComposedText {
 // for only when there is an old text; none: the rename itself gives it up.
 using OldTextPlace = plat::OldTextAt;
 
+// What putting the composed text in place will need of its target, got ready on the
+// thread that composed it (what the target is beyond its text, given to the new one):
+// less for the thread that puts the files in place, one at a time, to do.
+void ReadyToPlace(ComposedText& composed);
+
 // Puts the composed text in place of its target in one step, the old text going where
 // `old` says; raises ERunCancelled, with nothing changed, when the run has been asked to
 // stop. At every moment the target's name holds its whole old text or its whole new

@@ -95,6 +95,8 @@ private:
             Slot slot;
             try {
                 slot.composed = job_.Compose(k, abandoned_);
+                // Here, not on the run's thread, which puts one file in place at a time.
+                if (slot.composed.text) ReadyToPlace(*slot.composed.text);
             } catch (...) {
                 slot.error = std::current_exception();
             }

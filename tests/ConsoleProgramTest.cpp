@@ -702,6 +702,7 @@ TEST_F(ConsoleProgram, AFailureSaysWhatItWasAndOfWhichFile) {
         EXPECT_EQ(test::ReadBytes(data + L"a.txt"), kText) << c.name;
         EXPECT_EQ(test::ReadBytes(data + L"a.vnl"), "translated\r\n") << c.name;
         EXPECT_EQ(test::ListFiles(data), (std::vector<std::wstring>{L"a.txt", L"a.vnl"})) << c.name;
+        EXPECT_EQ(test::KeptFolderIn(data), L"") << c.name << ": the run's folder stayed";
     }
 }
 

@@ -71,8 +71,11 @@ bool CopyStream(const std::wstring& from, const std::wstring& to) {
 
 IdentityCarry WhatToCarry(const FileIdentity& old, const FileIdentity& replacement, AttributeRule rule) {
     IdentityCarry carry;
-    const std::uint32_t want =
-        rule == AttributeRule::ArchiveAlone ? FILE_ATTRIBUTE_ARCHIVE : old.attributes & kOwnAttributes;
+    // Never read-only: a target that is, is not written over (and its new text, should it
+    // stay behind, must be one that can be removed).
+    const std::uint32_t want = rule == AttributeRule::ArchiveAlone
+                                   ? FILE_ATTRIBUTE_ARCHIVE
+                                   : old.attributes & kOwnAttributes & ~FILE_ATTRIBUTE_READONLY;
     if (want != (replacement.attributes & kOwnAttributes)) carry.attributes = want == 0 ? FILE_ATTRIBUTE_NORMAL : want;
     if (old.creation != 0 && old.creation != replacement.creation) carry.creation = old.creation;
     carry.dacl = !old.dacl.empty() && old.dacl != replacement.dacl;

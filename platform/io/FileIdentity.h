@@ -23,7 +23,7 @@ struct FileIdentity {
 // The attributes the new text of a file gets.
 enum class AttributeRule {
     ArchiveAlone,  // a file rewritten in place: archive alone, read-only, hidden and system gone
-    AsBefore,      // a file written over (a sibling): what it had
+    AsBefore,      // a file written over (a sibling): what it had, but read-only
 };
 
 // What to give the new file so that it is what the old one was.

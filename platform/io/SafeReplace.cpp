@@ -21,17 +21,24 @@ bool SetAttributes(const std::wstring& name, std::uint32_t attributes) {
     return SetFileAttributesW(LongSafe(name).c_str(), attributes == 0 ? FILE_ATTRIBUTE_NORMAL : attributes) != 0;
 }
 
-// What the old file is, read through a handle that lets every other program go on with
-// it. It is opened as a rename over it would open it (to delete): a file that another
-// program holds without letting it go (an editor) is refused here, before its text has a
-// second name that could not be taken away again under that holder. A holder for a
-// moment (an indexer) is waited for, as the rename waits. A failure names the file.
-FileIdentity ReadOldIdentity(const std::wstring& target) {
+// What the old file is (its attributes alone, `whole` false), read through a handle that
+// lets every other program go on with it. It is opened as a rename over it would open it
+// (to delete): a file that another program holds without letting it go (an editor) is
+// refused here, before its text has a second name that could not be taken away again
+// under that holder. A holder for a moment (an indexer) is waited for, as the rename
+// waits. A failure names the file.
+FileIdentity ReadOldIdentity(const std::wstring& target, bool whole = true) {
     for (int attempt = 1;; ++attempt) {
         const UniqueFile file(CreateFileW(LongSafe(target).c_str(), READ_CONTROL | FILE_READ_ATTRIBUTES | DELETE,
                                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                           OPEN_EXISTING, 0, nullptr));
-        if (file) return ReadIdentity(file.get());
+        if (file && whole) return ReadIdentity(file.get());
+        if (file) {
+            FileIdentity identity;
+            BY_HANDLE_FILE_INFORMATION info{};
+            if (GetFileInformationByHandle(file.get(), &info)) identity.attributes = info.dwFileAttributes;
+            return identity;
+        }
         const DWORD code = LastErrorOr(ERROR_FILE_NOT_FOUND);
         const bool held = code == ERROR_SHARING_VIOLATION || code == ERROR_LOCK_VIOLATION;
         if (!held || attempt == kReplaceAttempts) {
@@ -79,9 +86,18 @@ void CopyAway(const std::wstring& file, const std::wstring& spare, const std::ws
     throw EInOutError(static_cast<int>(code), file);
 }
 
+bool CarryAhead(const std::wstring& replacement, const std::wstring& target, AttributeRule rule) {
+    const UniqueFile file(CreateFileW(LongSafe(target).c_str(), READ_CONTROL | FILE_READ_ATTRIBUTES,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0,
+                                      nullptr));
+    if (!file) return false;
+    CarryIdentity(ReadIdentity(file.get()), target, replacement, rule);
+    return true;
+}
+
 void ReplaceWithOldAt(const std::wstring& replacement, const std::wstring& target, const OldTextAt& old,
-                      AttributeRule rule) {
-    FileIdentity identity = ReadOldIdentity(target);
+                      AttributeRule rule, bool carried) {
+    FileIdentity identity = ReadOldIdentity(target, !carried);
     const std::uint32_t attributes = identity.attributes;
     const bool readOnly = (attributes & FILE_ATTRIBUTE_READONLY) != 0;
     // A file the user made read-only is not written over; one rewritten in place loses
@@ -99,8 +115,9 @@ void ReplaceWithOldAt(const std::wstring& replacement, const std::wstring& targe
             changed = true;
             // Where access follows the attributes (Wine's files), what it is now.
             identity = ReadOldIdentity(target);
+            carried = false;
         }
-        CarryIdentity(identity, target, replacement, rule);
+        if (!carried) CarryIdentity(identity, target, replacement, rule);
         if (!first.empty()) second = SecondName(target, first, old);
         try {
             ReplaceFileAtomic(replacement, target);

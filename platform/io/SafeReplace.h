@@ -37,12 +37,18 @@ struct OldTextAt {
 // gone again.
 void CopyAway(const std::wstring& file, const std::wstring& spare, const std::wstring& name);
 
+// Gives `replacement` what the existing file `target` is beyond its text (CarryIdentity),
+// ahead of the replace, which then has that much less to do; false, with nothing done,
+// where `target` cannot be read (it is not there yet, say).
+bool CarryAhead(const std::wstring& replacement, const std::wstring& target, AttributeRule rule);
+
 // Puts the finished file `replacement` (same volume) at the name `target`, which names an
 // existing file, the old text going where `old` says; the new file's attributes follow
-// `rule`. A target written over (AsBefore) that is read-only is refused with code 5.
-// Should anything fail, `target` is left with its old text and its attributes, the
-// second name is gone again, and EInOutError is raised naming the file that failed.
+// `rule` (given already where `carried`: see CarryAhead). A target written over
+// (AsBefore) that is read-only is refused with code 5. Should anything fail, `target` is
+// left with its old text and its attributes, the second name is gone again, and
+// EInOutError is raised naming the file that failed.
 void ReplaceWithOldAt(const std::wstring& replacement, const std::wstring& target, const OldTextAt& old,
-                      AttributeRule rule);
+                      AttributeRule rule, bool carried = false);
 
 }  // namespace plat

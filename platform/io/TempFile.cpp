@@ -56,8 +56,12 @@ bool TempFile::MoveToNew(const std::wstring& target) {
     throw EInOutError(static_cast<int>(code));
 }
 
+void TempFile::CarryAhead(const std::wstring& target, AttributeRule rule) {
+    if (plat::CarryAhead(name_, target, rule)) carriedFrom_ = target;
+}
+
 void TempFile::Replace(const std::wstring& target, const OldTextAt& old, AttributeRule rule) {
-    ReplaceWithOldAt(name_, target, old, rule);
+    ReplaceWithOldAt(name_, target, old, rule, carriedFrom_ == target);
     placed_ = true;
 }
 

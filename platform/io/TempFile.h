@@ -31,6 +31,9 @@ public:
     void Close();
     // Replaces `target` with the finished file in one step (see ReplaceFileAtomic).
     void MoveTo(const std::wstring& target);
+    // Gives the finished file, ahead of its Replace, what `target` is beyond its text,
+    // where `target` is there (see CarryAhead): work off the thread that replaces.
+    void CarryAhead(const std::wstring& target, AttributeRule rule);
     // Puts the finished file at the name of the existing file `target`, its old text
     // going where `old` says, as ReplaceWithOldAt does.
     void Replace(const std::wstring& target, const OldTextAt& old, AttributeRule rule);
@@ -43,6 +46,7 @@ private:
     TextWriter writer_;
     std::wstring name_;
     bool placed_ = false;
+    std::wstring carriedFrom_;  // the target whose identity the file has been given
 };
 
 }  // namespace plat
