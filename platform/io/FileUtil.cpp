@@ -34,8 +34,9 @@ bool DeleteFileEmptied(const std::wstring& name) {
         // loses just this name.
         constexpr LONGLONG kStep = 32ll << 20;
         LARGE_INTEGER size;
-        BY_HANDLE_FILE_INFORMATION info{};
-        const bool onlyName = GetFileInformationByHandle(h, &info) && info.nNumberOfLinks <= 1;
+        FILE_STANDARD_INFO info{};
+        const bool onlyName =
+            GetFileInformationByHandleEx(h, FileStandardInfo, &info, sizeof info) && info.NumberOfLinks <= 1;
         if (onlyName && GetFileSizeEx(h, &size)) {
             for (LONGLONG end = (size.QuadPart - 1) / kStep * kStep; end > 0; end -= kStep) {
                 LARGE_INTEGER at;

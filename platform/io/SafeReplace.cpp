@@ -34,9 +34,12 @@ FileIdentity ReadOldIdentity(const std::wstring& target, bool whole = true) {
                                           OPEN_EXISTING, 0, nullptr));
         if (file && whole) return ReadIdentity(file.get());
         if (file) {
+            // Not GetFileInformationByHandle: it asks for the volume's serial too, which
+            // Wine reads from the device every time (a millisecond a file).
             FileIdentity identity;
-            BY_HANDLE_FILE_INFORMATION info{};
-            if (GetFileInformationByHandle(file.get(), &info)) identity.attributes = info.dwFileAttributes;
+            FILE_BASIC_INFO basic{};
+            if (GetFileInformationByHandleEx(file.get(), FileBasicInfo, &basic, sizeof basic))
+                identity.attributes = basic.FileAttributes;
             return identity;
         }
         const DWORD code = LastErrorOr(ERROR_FILE_NOT_FOUND);
