@@ -805,7 +805,8 @@ int FileList(const std::wstring& dir) {
 
 int wmain(int argc, wchar_t** argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: vrnl_bench throughput|batch [N...]|longline|filelist|refresh DIR | console DIR VRNLC\n");
+        std::fprintf(stderr,
+                     "usage: vrnl_bench throughput|batch [N...]|longline|filelist|refresh DIR | console DIR VRNLC\n");
         return 2;
     }
     std::wstring mode = argv[1];
