@@ -4,7 +4,8 @@
 //   vrnl_bench throughput DIR  generated text, as bytes and as UTF-16: both modes and the
 //                              floors, and the background run beside a direct call
 //   vrnl_bench bytes DIR       the byte rows of throughput alone, for trying a change
-//   vrnl_bench batch DIR       the batch run on 10,000 and on 500 small files, and copying them
+//   vrnl_bench batch DIR [N...]  the batch run on 10,000 and on 500 small files (or on N),
+//                              and copying them
 //   vrnl_bench longline DIR    one 1 GiB line: time beside its own floor, peak working set
 //   vrnl_bench filelist DIR    re-reads of a file list of DIR\list5000 and DIR\list10000
 //                              (folders the caller fills), every entry selected
@@ -44,6 +45,7 @@
 #include "platform/win/MainMenu.h"
 #include "platform/win/RadioButton.h"
 #include "platform/io/FileUtil.h"
+#include "platform/io/SafeReplace.h"
 #include "platform/io/TextReader.h"
 #include "tests/RunAndWait.h"
 
@@ -349,9 +351,9 @@ void MeasureBatch(int count) {
     test::RunSelected(all, [](const std::wstring&) { return true; }, {},
                       [](const std::wstring&) { return vrnl::FoundAnswer::Others; });
     Report(("again_s_" + n).c_str(), Now() - t0);
-    // What Wine pays for the safe replace a run puts each file in place with: the old
-    // file moved to its backup and the new one to its name, each looked up and opened.
-    // Full paths, as the run gives them (relative ones Wine refuses).
+    // What Wine pays for the system's safe replace (a run put each file in place with it
+    // before): the old file moved to its backup and the new one to its name, each looked
+    // up and opened. Full paths (relative ones Wine refuses).
     const std::wstring here = plat::GetCurrentDir() + L"\\";
     CreateDirectoryW(L"old", nullptr);
     constexpr int kReplaces = 200;
@@ -369,21 +371,41 @@ void MeasureBatch(int count) {
         replace += Now() - t0;
         DeleteFileW((L"old\\" + names[i]).c_str());
     }
-    DeleteFileW(L"new.tmp");
-    RemoveDirectoryW(L"old");
     // A figure of calls that failed would say nothing.
     Report(("replace_s_" + n).c_str(), replaced == kReplaces ? replace / kReplaces : -1);
+    // The replace a run puts each file in place with now: the old text linked into the
+    // run's folder, the new one renamed to its name, each file looked up and opened once.
+    double linked = 0;
+    int linkedOk = 0;
+    for (int i = kReplaces; i < 2 * kReplaces; ++i) {
+        HANDLE h = CreateFileW(L"new.tmp", GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        WriteAll(h, small.data(), small.size());
+        CloseHandle(h);
+        plat::OldTextAt old;
+        old.name = [&] { return here + L"old\\" + names[i]; };
+        t0 = Now();
+        try {
+            plat::ReplaceWithOldAt(here + L"new.tmp", here + names[i], old, plat::AttributeRule::ArchiveAlone);
+            ++linkedOk;
+        } catch (const std::exception&) {
+        }
+        linked += Now() - t0;
+        DeleteFileW((L"old\\" + names[i]).c_str());
+    }
+    Report(("link_replace_s_" + n).c_str(), linkedOk == kReplaces ? linked / kReplaces : -1);
+    DeleteFileW(L"new.tmp");
+    RemoveDirectoryW(L"old");
     for (const auto& name : names) DeleteFileW(name.c_str());
     SetCurrentDirectoryW(L"..");
     RemoveDirectoryW(folder.c_str());
 }
 
-// The batch run over 10,000 small files, and over 500 (a game's message folder).
-int Batch(const std::wstring& dir) {
+// The batch run over 10,000 small files, and over 500 (a game's message folder); or over
+// the counts given, for a closer look at one of them.
+int Batch(const std::wstring& dir, const std::vector<int>& counts) {
     SetCurrentDirectoryW(dir.c_str());
     vrnl::SetDefaultOptions();
-    MeasureBatch(500);
-    MeasureBatch(10000);
+    for (int count : counts.empty() ? std::vector<int>{500, 10000} : counts) MeasureBatch(count);
     return 0;
 }
 
@@ -794,7 +816,8 @@ int FileList(const std::wstring& dir) {
 
 int wmain(int argc, wchar_t** argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: vrnl_bench throughput|batch|longline|filelist|refresh DIR | console DIR VRNLC\n");
+        std::fprintf(stderr,
+                     "usage: vrnl_bench throughput|batch [N...]|longline|filelist|refresh DIR | console DIR VRNLC\n");
         return 2;
     }
     std::wstring mode = argv[1];
@@ -808,7 +831,11 @@ int wmain(int argc, wchar_t** argv) {
             MeasureThroughput(L"input.txt", L"input.vnl", "");
             return 0;
         }
-        if (mode == L"batch") return Batch(argv[2]);
+        if (mode == L"batch") {
+            std::vector<int> counts;
+            for (int i = 3; i < argc; ++i) counts.push_back(std::stoi(argv[i]));
+            return Batch(argv[2], counts);
+        }
         if (mode == L"longline") return LongLine(argv[2]);
         if (mode == L"filelist") return FileList(argv[2]);
         if (mode == L"console" && argc == 4) return Console(argv[2], argv[3]);

@@ -8,6 +8,7 @@
 
 #include "console/Arguments.h"
 #include "console/Paths.h"
+#include "core/CutRuns.h"
 #include "core/DoubleStream.h"
 #include "core/KeptFolders.h"
 #include "core/Options.h"
@@ -164,6 +165,9 @@ int Session::Files(const Targets& targets) {
         if (!args_.force && RefuseWhatIsNoText(plan)) return kExitFailed;
         LeaveAsFound(plan, args_.force);
     }
+    // A run cut in these folders is finished first, a line each; a dry run changes nothing.
+    if (!plan.dryRun)
+        for (const CutRunEnd& end : FinishCutRuns(plan, nullptr)) Say(CutRunMessage(end));
     return Run(std::move(plan), leftOut);
 }
 

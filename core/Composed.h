@@ -58,15 +58,23 @@ struct ComposedText {
     std::optional<plat::TempFile> tmp;  // none: nothing to put in place (unchanged, or a dry run)
 };
 
-// Where the old text of a target goes when it is replaced, asked for only when there is
-// one (a sibling may not be there yet); empty: the old text is given up.
-using BackupName = std::function<std::wstring()>;
+// Where the old text of a target goes as the target is replaced: a second name in the
+// run's folder (kept, or a passing one that goes once the new text is in place), asked
+// for only when there is an old text; none: the rename itself gives it up.
+using OldTextPlace = plat::OldTextAt;
 
-// Puts the composed text in place of its target in one step, the old text going to
-// `backup`; raises ERunCancelled, with nothing changed, when the run has been asked to
-// stop. In place, the old attributes give way to archive alone and the kept text keeps
-// them; should the replace fail, the source is left exactly as it was. A text never put
-// in place goes with its temporary file.
-void PutInPlace(ComposedText& composed, const BackupName& backup, const FileControl& control);
+// What putting the composed text in place will need of its target, got ready on the
+// thread that composed it (what the target is beyond its text, given to the new one):
+// less for the thread that puts the files in place, one at a time, to do.
+void ReadyToPlace(ComposedText& composed);
+
+// Puts the composed text in place of its target in one step, the old text going where
+// `old` says; raises ERunCancelled, with nothing changed, when the run has been asked to
+// stop. At every moment the target's name holds its whole old text or its whole new
+// one. In place, the new text is archive alone and the kept text keeps the old
+// attributes; a sibling written over keeps what it had. Should the replace fail, the
+// target is left exactly as it was. A text never put in place goes with its temporary
+// file.
+void PutInPlace(ComposedText& composed, const OldTextPlace& old, const FileControl& control);
 
 }  // namespace vrnl

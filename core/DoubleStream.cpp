@@ -144,7 +144,7 @@ StreamOutcome DoubleStream(plat::UniqueFile input, plat::UniqueFile output, cons
     }
     SeekTo(input, 0);
     plat::TextWriter out(plat::kTextBufferSize, plat::WriteMode::Stream);
-    out.Attach(std::move(output));
+    out.Attach(std::move(output), L"«стандартный вывод»");
     try {
         DoubleText(name, std::move(input), head, options, out, plat::kTextBufferSize, control);
         out.Close();

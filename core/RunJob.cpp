@@ -4,7 +4,6 @@
 
 #include "core/DoubleFile.h"
 #include "core/RefreshFile.h"
-#include "core/TempNames.h"
 #include "platform/io/IoError.h"
 #include "platform/io/Names.h"
 
@@ -96,6 +95,8 @@ private:
             Slot slot;
             try {
                 slot.composed = job_.Compose(k, abandoned_);
+                // Here, not on the run's thread, which puts one file in place at a time.
+                if (slot.composed.text) ReadyToPlace(*slot.composed.text);
             } catch (...) {
                 slot.error = std::current_exception();
             }
@@ -117,7 +118,9 @@ private:
     std::vector<std::thread> threads_;
 };
 
-RunJob::RunJob(RunPlan plan, Hooks hooks) : plan_(std::move(plan)), hooks_(std::move(hooks)), kept_(LocalNow()) {
+RunJob::RunJob(RunPlan plan, Hooks hooks)
+    : plan_(std::move(plan)), hooks_(std::move(hooks)), kept_(LocalNow(), plan_.keep) {
+    for (const RunFile& file : plan_.files) kept_.Expect(file.target, file.keptName);
     before_.push_back(0);
     for (const RunFile& file : plan_.files) before_.push_back(before_.back() + file.size);
     state_.totalBytes = before_.back();
@@ -184,9 +187,10 @@ bool RunJob::RunFiles() {
         } catch (const ERunCancelled&) {
             return false;
         } catch (plat::Exception& e) {
-            // Which of the files it was, and how far the run got.
+            // Which of the files it was, and how far the run got (also of one: "0 из 1").
+            if (auto* io = dynamic_cast<plat::EInOutError*>(&e)) io->About(plan_.files[k].path);
             e.AddDetail(plan_.files[k].path);
-            if (n > 1) e.AddDetail(L"Обработано файлов: " + std::to_wstring(k) + L" из " + std::to_wstring(n));
+            e.AddDetail(L"Обработано файлов: " + std::to_wstring(k) + L" из " + std::to_wstring(n));
             throw;
         }
         FileDone(k, result);
@@ -197,13 +201,11 @@ bool RunJob::RunFiles() {
 RunJob::Composed RunJob::Compose(std::size_t k, const std::atomic<bool>& abandoned) {
     const RunFile& file = plan_.files[k];
     if (file.leave) return {};
-    // Kept in place, the result is written in the run's folder of old texts: the one
-    // folder that the run's new names go to, whatever the files' folder holds. A dry run
-    // writes nowhere.
-    const bool inKeptFolder = plan_.keep && file.rewritesSource;
-    plat::TempFile::NameSource temps = plan_.dryRun ? plat::TempFile::NameSource()
-                                       : inKeptFolder ? kept_.TempNamesIn(plat::ExtractFilePath(file.target))
-                                                      : TempNamesIn(plat::ExtractFilePath(file.target));
+    // The result is written in the run's folder beside its target: the one folder that
+    // the run's new names go to, whatever the files' folder holds, and where a cut run
+    // is finished from. A dry run writes nowhere.
+    plat::TempFile::NameSource temps =
+        plan_.dryRun ? plat::TempFile::NameSource() : kept_.TempNamesIn(plat::ExtractFilePath(file.target));
     const StopSignal stop(&cancel_, &abandoned);
     const FileControl control{stop, [this, k, stop](std::uint64_t bytes) { FileProgress(k, bytes, stop); }};
     // A refresh's file without a new original is a new original itself, doubled into the
@@ -220,17 +222,7 @@ RunJob::Composed RunJob::Compose(std::size_t k, const std::atomic<bool>& abandon
 
 void RunJob::Place(std::size_t k, ComposedText& composed) {
     const RunFile& file = plan_.files[k];
-    const std::wstring dir = plat::ExtractFilePath(file.target);
-    BackupName backup;
-    if (plan_.keep && !file.keptName.empty())
-        backup = [this, &dir, &file] { return kept_.PlaceIn(dir, file.keptName); };
-    try {
-        PutInPlace(composed, backup, FileControl{StopSignal(&cancel_), {}});
-    } catch (...) {
-        // The new text, kept where the error says, may be in the folder of kept texts.
-        if (composed.tmp && composed.tmp->Kept()) kept_.MustStay(dir);
-        throw;
-    }
+    PutInPlace(composed, kept_.OldTextOf(file.target, file.keptName), FileControl{StopSignal(&cancel_), {}});
 }
 
 void RunJob::FileStarted(std::size_t k) {

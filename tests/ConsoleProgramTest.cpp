@@ -15,7 +15,9 @@
 #include "core/KeptFolders.h"
 #include "platform/io/Encoding.h"
 #include "tests/ConsoleProcess.h"
+#include "tests/CutRun.h"
 #include "tests/TestFolder.h"
+#include "tests/TestProcess.h"
 #include "tests/Trash.h"
 
 namespace {
@@ -198,7 +200,6 @@ TEST_P(ConsoleProgram, Does) {
     EXPECT_EQ(Show(got), Show(expected));
 }
 
-
 INSTANTIATE_TEST_SUITE_P(
     Rows, ConsoleProgram,
     ::testing::Values(
@@ -311,47 +312,148 @@ INSTANTIATE_TEST_SUITE_P(
                     Refused(L"у параметра «--refresh» пустое значение")},
         // Runs: exit code 0, the files doubled (in place their old texts go to the Recycle
         // Bin, out of the folder), one line of summary on standard error.
-        ProgramCase{"AFile", {L"a.txt"}, 0, kNothing, Text(L"Обработано файлов: 1 из 1.\n"), "", {}, {{L"a.txt", kDoubled}}},
-        ProgramCase{"BracketsAsTyped", {L"a[1].txt"}, 0, kNothing, Text(L"Обработано файлов: 1 из 1.\n"), "", {},
+        ProgramCase{
+            "AFile", {L"a.txt"}, 0, kNothing, Text(L"Обработано файлов: 1 из 1.\n"), "", {}, {{L"a.txt", kDoubled}}},
+        ProgramCase{"BracketsAsTyped",
+                    {L"a[1].txt"},
+                    0,
+                    kNothing,
+                    Text(L"Обработано файлов: 1 из 1.\n"),
+                    "",
+                    {},
                     {{L"a[1].txt", kDoubled}}},
-        ProgramCase{"APattern", {L"*.txt"}, 0, kNothing, Text(L"Обработано файлов: 4 из 4.\n"), "", {},
+        ProgramCase{"APattern",
+                    {L"*.txt"},
+                    0,
+                    kNothing,
+                    Text(L"Обработано файлов: 4 из 4.\n"),
+                    "",
+                    {},
                     {{L"a.txt", kDoubled}, {L"a[1].txt", kDoubled}, {L"b.txt", kDoubled}, {L"new.txt", kDoubled}}},
-        ProgramCase{"ARussianPattern", {L"дата\\*.msg"}, 0, kNothing, Text(L"Обработано файлов: 1 из 1.\n"), "", {},
+        ProgramCase{"ARussianPattern",
+                    {L"дата\\*.msg"},
+                    0,
+                    kNothing,
+                    Text(L"Обработано файлов: 1 из 1.\n"),
+                    "",
+                    {},
                     {{L"дата\\отчёт.msg", kDoubled}}},
-        ProgramCase{"AFolderByTheMask", {L"sub"}, 0, kNothing, Text(L"Обработано файлов: 2 из 2.\n"), "", {},
+        ProgramCase{"AFolderByTheMask",
+                    {L"sub"},
+                    0,
+                    kNothing,
+                    Text(L"Обработано файлов: 2 из 2.\n"),
+                    "",
+                    {},
                     {{L"sub\\c.txt", kDoubled}, {L"sub\\d.msg", kDoubled}}},
-        ProgramCase{"AFolderAndItsSubfolders", {L"-r", L"sub"}, 0, kNothing, Text(L"Обработано файлов: 3 из 3.\n"), "",
-                    {}, {{L"sub\\c.txt", kDoubled}, {L"sub\\d.msg", kDoubled}, {L"sub\\deeper\\e.txt", kDoubled}}},
-        ProgramCase{"AMask", {L"-r", L"--mask=*.msg", L"."}, 0, kNothing, Text(L"Обработано файлов: 2 из 2.\n"), "", {},
+        ProgramCase{"AFolderAndItsSubfolders",
+                    {L"-r", L"sub"},
+                    0,
+                    kNothing,
+                    Text(L"Обработано файлов: 3 из 3.\n"),
+                    "",
+                    {},
+                    {{L"sub\\c.txt", kDoubled}, {L"sub\\d.msg", kDoubled}, {L"sub\\deeper\\e.txt", kDoubled}}},
+        ProgramCase{"AMask",
+                    {L"-r", L"--mask=*.msg", L"."},
+                    0,
+                    kNothing,
+                    Text(L"Обработано файлов: 2 из 2.\n"),
+                    "",
+                    {},
                     {{L"sub\\d.msg", kDoubled}, {L"дата\\отчёт.msg", kDoubled}}},
-        ProgramCase{"AbsoluteAndVerbatim", {L"{data}\\a.txt", L"\\\\?\\{data}\\sub"}, 0, kNothing,
-                    Text(L"Обработано файлов: 3 из 3.\n"), "", {},
+        ProgramCase{"AbsoluteAndVerbatim",
+                    {L"{data}\\a.txt", L"\\\\?\\{data}\\sub"},
+                    0,
+                    kNothing,
+                    Text(L"Обработано файлов: 3 из 3.\n"),
+                    "",
+                    {},
                     {{L"a.txt", kDoubled}, {L"sub\\c.txt", kDoubled}, {L"sub\\d.msg", kDoubled}}},
-        ProgramCase{"NamedTwiceDoneOnce", {L"a.txt", L"A.TXT", L"*.txt"}, 0, kNothing,
-                    Text(L"Обработано файлов: 4 из 4.\n"), "", {},
+        ProgramCase{"NamedTwiceDoneOnce",
+                    {L"a.txt", L"A.TXT", L"*.txt"},
+                    0,
+                    kNothing,
+                    Text(L"Обработано файлов: 4 из 4.\n"),
+                    "",
+                    {},
                     {{L"a.txt", kDoubled}, {L"a[1].txt", kDoubled}, {L"b.txt", kDoubled}, {L"new.txt", kDoubled}}},
-        ProgramCase{"ToSiblings", {L"-x", L"vnl", L"a.txt", L"b.txt"}, 0, kNothing,
-                    Text(L"Обработано файлов: 2 из 2.\n"), "", {}, {{L"a.vnl", kDoubled}, {L"b.vnl", kDoubled}}},
-        ProgramCase{"ToAnEmptyExtension", {L"-x", L"", L"a.txt"}, 0, kNothing, Text(L"Обработано файлов: 1 из 1.\n"), "",
-                    {}, {{L"a", kDoubled}}},
-        ProgramCase{"TheLastOfInPlaceAndExt", {L"-x", L"vnl", L"-i", L"a.txt"}, 0, kNothing,
-                    Text(L"Обработано файлов: 1 из 1.\n"), "", {}, {{L"a.txt", kDoubled}}},
-        ProgramCase{"CopyEmpty", {L"--copy-empty", L"a.txt"}, 0, kNothing, Text(L"Обработано файлов: 1 из 1.\n"), "",
-                    {}, {{L"a.txt", "#a\r\na\r\n#\r\n\r\n#b\r\n"}}},
-        ProgramCase{"CopyHashed", {L"--copy-hashed", L"a.txt"}, 0, kNothing, Text(L"Обработано файлов: 1 из 1.\n"),
-                    "", {}, {{L"a.txt", "#a\r\na\r\n\r\n##b\r\n#b\r\n"}}},
+        ProgramCase{"ToSiblings",
+                    {L"-x", L"vnl", L"a.txt", L"b.txt"},
+                    0,
+                    kNothing,
+                    Text(L"Обработано файлов: 2 из 2.\n"),
+                    "",
+                    {},
+                    {{L"a.vnl", kDoubled}, {L"b.vnl", kDoubled}}},
+        ProgramCase{"ToAnEmptyExtension",
+                    {L"-x", L"", L"a.txt"},
+                    0,
+                    kNothing,
+                    Text(L"Обработано файлов: 1 из 1.\n"),
+                    "",
+                    {},
+                    {{L"a", kDoubled}}},
+        ProgramCase{"TheLastOfInPlaceAndExt",
+                    {L"-x", L"vnl", L"-i", L"a.txt"},
+                    0,
+                    kNothing,
+                    Text(L"Обработано файлов: 1 из 1.\n"),
+                    "",
+                    {},
+                    {{L"a.txt", kDoubled}}},
+        ProgramCase{"CopyEmpty",
+                    {L"--copy-empty", L"a.txt"},
+                    0,
+                    kNothing,
+                    Text(L"Обработано файлов: 1 из 1.\n"),
+                    "",
+                    {},
+                    {{L"a.txt", "#a\r\na\r\n#\r\n\r\n#b\r\n"}}},
+        ProgramCase{"CopyHashed",
+                    {L"--copy-hashed", L"a.txt"},
+                    0,
+                    kNothing,
+                    Text(L"Обработано файлов: 1 из 1.\n"),
+                    "",
+                    {},
+                    {{L"a.txt", "#a\r\na\r\n\r\n##b\r\n#b\r\n"}}},
         // The window's options: a sibling ".bak", lines beginning with "#" copied; the
         // line's --copy-empty over them.
-        ProgramCase{"WithTheSettings", {L"--settings", L"--copy-empty", L"a.txt"}, 0, kNothing,
-                    Text(L"Обработано файлов: 1 из 1.\n"), "", {}, {{L"a.bak", "#a\r\na\r\n#\r\n\r\n##b\r\n#b\r\n"}},
+        ProgramCase{"WithTheSettings",
+                    {L"--settings", L"--copy-empty", L"a.txt"},
+                    0,
+                    kNothing,
+                    Text(L"Обработано файлов: 1 из 1.\n"),
+                    "",
+                    {},
+                    {{L"a.bak", "#a\r\na\r\n#\r\n\r\n##b\r\n#b\r\n"}},
                     "1\r\n0\r\n0\r\n1\r\n1\r\nbak\r\nC:\\\r\n"},
-        ProgramCase{"WithTheSettingsAndInPlace", {L"--settings", L"-i", L"a.txt"}, 0, kNothing,
-                    Text(L"Обработано файлов: 1 из 1.\n"), "", {}, {{L"a.txt", "#a\r\na\r\n\r\n##b\r\n#b\r\n"}},
+        ProgramCase{"WithTheSettingsAndInPlace",
+                    {L"--settings", L"-i", L"a.txt"},
+                    0,
+                    kNothing,
+                    Text(L"Обработано файлов: 1 из 1.\n"),
+                    "",
+                    {},
+                    {{L"a.txt", "#a\r\na\r\n\r\n##b\r\n#b\r\n"}},
                     "1\r\n0\r\n0\r\n1\r\n1\r\nbak\r\nC:\\\r\n"},
         ProgramCase{"Quiet", {L"-q", L"a.txt"}, 0, kNothing, kNothing, "", {}, {{L"a.txt", kDoubled}}},
-        ProgramCase{"Verbose", {L"-v", L"a.txt"}, 0, kNothing,
-                    Text(L"Готов: {data}\\a.txt\nОбработано файлов: 1 из 1.\n"), "", {}, {{L"a.txt", kDoubled}}},
-        ProgramCase{"NoKeep", {L"--no-keep", L"a.txt"}, 0, kNothing, Text(L"Обработано файлов: 1 из 1.\n"), "", {},
+        ProgramCase{"Verbose",
+                    {L"-v", L"a.txt"},
+                    0,
+                    kNothing,
+                    Text(L"Готов: {data}\\a.txt\nОбработано файлов: 1 из 1.\n"),
+                    "",
+                    {},
+                    {{L"a.txt", kDoubled}}},
+        ProgramCase{"NoKeep",
+                    {L"--no-keep", L"a.txt"},
+                    0,
+                    kNothing,
+                    Text(L"Обработано файлов: 1 из 1.\n"),
+                    "",
+                    {},
                     {{L"a.txt", kDoubled}}},
         // A folder run twice doubles nothing twice: a file doubled already, translated or
         // not, is left as it is, said of with -v only and counted; a sibling that holds a
@@ -364,9 +466,16 @@ INSTANTIATE_TEST_SUITE_P(
         ProgramCase{"AlreadyDoubledVerbose", {L"-v", L"done.txt", L"a.txt"}, 0, kNothing,
                     Text(L"{data}\\done.txt: уже продублирован, оставлен как есть\nГотов: {data}\\a.txt\n"
                          L"Обработано файлов: 2 из 2, из них уже продублированных и оставленных как есть: 1.\n"),
-                    "", {{L"done.txt", kDoubled}}, {{L"a.txt", kDoubled}}},
-        ProgramCase{"AlreadyDoubledForced", {L"--force", L"done.txt"}, 0, kNothing,
-                    Text(L"Обработано файлов: 1 из 1.\n"), "", {{L"done.txt", kDoubled}},
+                    "",
+                    {{L"done.txt", kDoubled}},
+                    {{L"a.txt", kDoubled}}},
+        ProgramCase{"AlreadyDoubledForced",
+                    {L"--force", L"done.txt"},
+                    0,
+                    kNothing,
+                    Text(L"Обработано файлов: 1 из 1.\n"),
+                    "",
+                    {{L"done.txt", kDoubled}},
                     {{L"done.txt", "#a\r\n#a\r\na\r\n\r\n#b\r\n"}}},
         ProgramCase{"NothingToDouble", {L"-v", L"empty.msg"}, 0, kNothing,
                     Text(L"{data}\\empty.msg: дублировать в нём нечего, оставлен как есть\n"
@@ -417,24 +526,37 @@ INSTANTIATE_TEST_SUITE_P(
                     Text(L"Файл z.txt не изменён: текст в нём кончается символом конца текста (Ctrl+Z, код 26), а за "
                          L"ним идут другие данные, которые при дублировании пропали бы.\n{data}\\z.txt\n"
                          L"Обработано файлов: 1 из 3\n"),
-                    "", {{L"z.txt", "x\r\n\x1Alost\r\n"}}},
+                    "",
+                    {{L"z.txt", "x\r\n\x1Alost\r\n"}}},
         // A failure stops the run there, as the window's does: exit code 1, the window's
         // message, the files before it done, those after it untouched.
-        ProgramCase{"AFailureStopsTheRun", {L"a.txt", L"z.txt", L"b.txt"}, 1, kNothing,
+        ProgramCase{"AFailureStopsTheRun",
+                    {L"a.txt", L"z.txt", L"b.txt"},
+                    1,
+                    kNothing,
                     Text(L"Файл z.txt не изменён: текст в нём кончается символом конца текста (Ctrl+Z, код 26), а за "
                          L"ним идут другие данные, которые при дублировании пропали бы.\n{data}\\z.txt\n"
                          L"Обработано файлов: 1 из 3\n"),
-                    "", {{L"z.txt", "x\r\n\x1Alost\r\n"}}, {{L"a.txt", kDoubled}}},
-        ProgramCase{"SiblingsThatWouldLoseAFile", {L"-x", L"vnl", L"r.txt", L"r.msg"}, 2, kNothing,
+                    "",
+                    {{L"z.txt", "x\r\n\x1Alost\r\n"}},
+                    {{L"a.txt", kDoubled}}},
+        ProgramCase{"SiblingsThatWouldLoseAFile",
+                    {L"-x", L"vnl", L"r.txt", L"r.msg"},
+                    2,
+                    kNothing,
                     Text(L"Файлы r.txt и r.msg записали бы результат в один и тот же файл r.vnl.\n"
                          L"Ни один файл не изменён.\n"),
-                    "", {{L"r.txt", kText}, {L"r.msg", kText}}},
+                    "",
+                    {{L"r.txt", kText}, {L"r.msg", kText}}},
         // Standard input to standard output, as bytes.
         ProgramCase{"Stdin", {L"-"}, 0, Bytes(kDoubled), kNothing, kText},
-        ProgramCase{"StdinCopyHashed", {L"--copy-hashed", L"-"}, 0, Bytes("#a\r\na\r\n\r\n##b\r\n#b\r\n"), kNothing,
-                    kText},
-        ProgramCase{"StdinInItsOwnUnits", {L"-"}, 0,
-                    Bytes(std::string("\xFF\xFE#\0x\0\r\0\n\0x\0\r\0\n\0", 16)), kNothing,
+        ProgramCase{
+            "StdinCopyHashed", {L"--copy-hashed", L"-"}, 0, Bytes("#a\r\na\r\n\r\n##b\r\n#b\r\n"), kNothing, kText},
+        ProgramCase{"StdinInItsOwnUnits",
+                    {L"-"},
+                    0,
+                    Bytes(std::string("\xFF\xFE#\0x\0\r\0\n\0x\0\r\0\n\0", 16)),
+                    kNothing,
                     std::string("\xFF\xFEx\0\r\0\n\0", 8)},
         ProgramCase{"StdinEmpty", {L"-"}, 0, Bytes("\r\n"), kNothing, ""},
         // Doubled already, it goes out as it came, and says so with -v only.
@@ -453,7 +575,10 @@ INSTANTIATE_TEST_SUITE_P(
                     Text(L"Файл «стандартный ввод» не изменён: текст в нём кончается символом конца текста (Ctrl+Z, "
                          L"код 26), а за ним идут другие данные, которые при дублировании пропали бы.\n"),
                     "x\r\n\x1Alost"},
-        ProgramCase{"StdinNotAWholeNumberOfUnits", {L"-"}, 1, Bytes(""),
+        ProgramCase{"StdinNotAWholeNumberOfUnits",
+                    {L"-"},
+                    1,
+                    Bytes(""),
                     Text(L"Файл «стандартный ввод» не изменён: он начинается с метки кодировки UTF-16 LE, но его длина "
                          L"после метки не кратна 2 байтам.\n"),
                     std::string("\xFF\xFEx", 3)},
@@ -479,16 +604,21 @@ INSTANTIATE_TEST_SUITE_P(
         ProgramCase{"CheckWithoutStats", {L"--check", L"a.txt"}, 2, kNothing,
                     Refused(L"параметр «--check» применим только с «--stats»")},
         // A translated file brought up to its new original.
-        ProgramCase{"RefreshAgainstAFile", {L"--refresh", L"orig\\tr.txt", L"tr.txt"}, 0, kNothing,
+        ProgramCase{"RefreshAgainstAFile",
+                    {L"--refresh", L"orig\\tr.txt", L"tr.txt"},
+                    0,
+                    kNothing,
                     Text(L"Обновлено файлов: 1. Строк без изменений: 3, изменённых: 0 (помечены «#|»), новых: 1, "
                          L"удалённых: 0.\n"),
-                    "", {{L"tr.txt", kTranslated}, {L"orig\\tr.txt", "a\r\nc\r\n\r\n#b\r\n"}},
+                    "",
+                    {{L"tr.txt", kTranslated}, {L"orig\\tr.txt", "a\r\nc\r\n\r\n#b\r\n"}},
                     {{L"tr.txt", "#a\r\nA-tr\r\n#c\r\nc\r\n\r\n#b\r\n"}}},
         ProgramCase{"RefreshAgainstAFolder", {L"--refresh", L"orig", L"tr.txt", L"b.txt"}, 1, kNothing,
                     Text(L"Нет нового оригинала для файла {data}\\b.txt в папке {data}\\orig: он не обновляется.\n"
                          L"Обновлено файлов: 1. Строк без изменений: 3, изменённых: 0 (помечены «#|»), новых: 1, "
                          L"удалённых: 0. Без нового оригинала: 1.\n"),
-                    "", {{L"tr.txt", kTranslated}, {L"orig\\TR.TXT", "a\r\nc\r\n\r\n#b\r\n"}},
+                    "",
+                    {{L"tr.txt", kTranslated}, {L"orig\\TR.TXT", "a\r\nc\r\n\r\n#b\r\n"}},
                     {{L"tr.txt", "#a\r\nA-tr\r\n#c\r\nc\r\n\r\n#b\r\n"}}},
         // A folder of translations against a folder of new originals: the translations
         // without one named (not all was done: exit code 1), the new originals without a
@@ -533,7 +663,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "", {{L"tr.txt", kTranslated}, {L"orig\\tr.txt", "a\r\nc\r\n\r\n#b\r\n"}}},
         ProgramCase{"RefreshOfAFileNotDoubled", {L"--refresh", L"new.txt", L"a.txt"}, 1, kNothing,
                     Text(L"Файл a.txt не изменён: он не читается как файл с удвоенными строками при нынешних "
-                         L"параметрах (строка 1).\n{data}\\a.txt\n"),
+                         L"параметрах (строка 1).\n{data}\\a.txt\nОбработано файлов: 0 из 1\n"),
                     ""}),
     [](const ::testing::TestParamInfo<ProgramCase>& info) { return std::string(info.param.name); });
 
@@ -598,6 +728,114 @@ TEST_F(ConsoleProgram, WithoutARecycleBinTheFolderOfTheOldTextsIsNamed) {
                       Text(L"Обработано файлов: 1 из 1.\n" + vrnl::KeptMessage(kept.substr(0, kept.size() - 1)) + L"\n")));
     EXPECT_EQ(test::ReadBytes(kept + L"a.txt"), kText);
     EXPECT_EQ(test::ReadBytes(data + L"a.txt"), kDoubled);
+}
+
+// A run cut in a folder is finished by the next run there, in a line of its own before
+// the run's: the old texts it kept go to the Recycle Bin, its temporary file goes.
+TEST_F(ConsoleProgram, ACutRunIsFinishedByTheNextRunInItsFolder) {
+    test::WriteBytes(data + L"a.txt", kDoubled);
+    test::WriteBytes(data + L"b.txt", kText);
+    const std::wstring here = data.substr(0, data.size() - 1);
+    const std::wstring folder = test::MakeCutRun(here, {{L"a.txt", kText}});
+    test::ConsoleStart how;
+    how.dir = data;
+    const test::ConsoleResult run = test::RunConsoleProgram(exe, {L"b.txt"}, how);
+    EXPECT_EQ(run.exitCode, 0u);
+    EXPECT_TRUE(
+        Holds("standard error", run.err, Text(test::CutRunFinished(here, 1) + L"\nОбработано файлов: 1 из 1.\n")));
+    EXPECT_EQ(test::ReadBytes(data + L"a.txt"), kDoubled);
+    EXPECT_EQ(test::ReadBytes(data + L"b.txt"), kDoubled);
+    EXPECT_EQ(test::ListFiles(data), (std::vector<std::wstring>{L"a.txt", L"b.txt"}));
+    EXPECT_FALSE(test::Exists(folder));
+    // The cut run's folder and this run's.
+    EXPECT_EQ(test::TrashedFrom(here).size(), 2u);
+}
+
+// A failure says below the message what it was and of which file, and how far the run
+// got, also of one file.
+TEST_F(ConsoleProgram, AFailureSaysWhatItWasAndOfWhichFile) {
+    const struct {
+        const char* name;
+        std::vector<std::wstring> args;
+        bool holdSource;
+        bool readOnlySibling;
+        std::wstring err;
+    } cases[] = {
+        {"a file another program writes",
+         {L"a.txt"},
+         true,
+         false,
+         L"I/O error 32.\nФайл открыт другой программой: a.txt.\n{data}\\a.txt\nОбработано файлов: 0 из 1\n"},
+        {"a read-only sibling",
+         {L"-x", L"vnl", L"a.txt"},
+         false,
+         true,
+         L"File access denied.\nФайл только для чтения: a.vnl.\n{data}\\a.txt\nОбработано файлов: 0 из 1\n"},
+    };
+    const std::wstring here = data.substr(0, data.size() - 1);
+    for (const auto& c : cases) {
+        test::WriteBytes(data + L"a.txt", kText);
+        test::WriteBytes(data + L"a.vnl", "translated\r\n");
+        if (c.readOnlySibling) {
+            ASSERT_TRUE(SetFileAttributesW((data + L"a.vnl").c_str(), FILE_ATTRIBUTE_READONLY));
+        }
+        test::ConsoleResult run;
+        {
+            std::optional<test::HeldFile> editor;
+            if (c.holdSource)
+                editor.emplace(data + L"a.txt", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE);
+            test::ConsoleStart how;
+            how.dir = data;
+            run = test::RunConsoleProgram(exe, c.args, how);
+        }
+        SetFileAttributesW((data + L"a.vnl").c_str(), FILE_ATTRIBUTE_NORMAL);
+        EXPECT_EQ(run.exitCode, 1u) << c.name;
+        EXPECT_TRUE(Holds("standard error", run.err, WithData(Text(c.err), here))) << c.name;
+        EXPECT_EQ(test::ReadBytes(data + L"a.txt"), kText) << c.name;
+        EXPECT_EQ(test::ReadBytes(data + L"a.vnl"), "translated\r\n") << c.name;
+        EXPECT_EQ(test::ListFiles(data), (std::vector<std::wstring>{L"a.txt", L"a.vnl"})) << c.name;
+        EXPECT_EQ(test::KeptFolderIn(data), L"") << c.name << ": the run's folder stayed";
+    }
+}
+
+// Standard output a pipe whose reader has gone ("vrnlc - | head" once head has ended):
+// the failure names standard output.
+TEST_F(ConsoleProgram, AClosedPipeIsNamedAsStandardOutput) {
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    HANDLE read = nullptr, write = nullptr;
+    ASSERT_TRUE(CreatePipe(&read, &write, &inherit, 0));
+    CloseHandle(read);  // no reader
+    test::WriteBytes(data + L"in.txt", kText);
+    HANDLE in =
+        CreateFileW((data + L"in.txt").c_str(), GENERIC_READ, FILE_SHARE_READ, &inherit, OPEN_EXISTING, 0, nullptr);
+    HANDLE err = CreateFileW((data + L"err.txt").c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                             CREATE_ALWAYS, 0, nullptr);
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    si.dwFlags = STARTF_USESTDHANDLES;
+    si.hStdInput = in;
+    si.hStdOutput = write;
+    si.hStdError = err;
+    PROCESS_INFORMATION pi{};
+    std::wstring command = L"\"" + exe + L"\" -";
+    ASSERT_TRUE(CreateProcessW(exe.c_str(), command.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr,
+                               data.c_str(), &si, &pi));
+    CloseHandle(write);
+    CloseHandle(in);
+    CloseHandle(err);
+    ASSERT_EQ(WaitForSingleObject(pi.hProcess, 60000), WAIT_OBJECT_0);
+    DWORD code = 99;
+    GetExitCodeProcess(pi.hProcess, &code);
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    EXPECT_EQ(code, 1u);
+    // Windows says 232 for a pipe being closed, Wine 109 or 233; the line is the same.
+    std::string said;
+    unsigned long error = 0;
+    ASSERT_TRUE(
+        test::WaitFor([&] { return test::TryReadBytes(data + L"err.txt", said, error) && !said.empty(); }, 20000));
+    EXPECT_TRUE(Holds("standard error", said,
+                      Containing({L"I/O error ", L".\nКанал закрыт с другой стороны: «стандартный вывод».\n"})));
 }
 
 // Standard input and output redirected to files, as "vrnlc - < in.txt >> out.txt" makes

@@ -582,8 +582,10 @@ TEST_F(EndToEndTest, ARetryAfterAnErrorDoublesOnlyWhatWasNotDone) {
         PostMessageW(RunButton(app), BM_CLICK, 0, 0);
         HWND box = app.Box(L"Varnel 1.0");
         ASSERT_NE(box, nullptr) << "the error box";
-        EXPECT_NE(ChildWithText(box, L"I/O error 32.\n" + data + L"b.txt\nОбработано файлов: 1 из 3"), nullptr)
-            << "the message, the file, how far the run got";
+        EXPECT_NE(ChildWithText(box, L"I/O error 32.\nФайл открыт другой программой: b.txt.\n" + data +
+                                         L"b.txt\nОбработано файлов: 1 из 3"),
+                  nullptr)
+            << "the message, what it was and of which file, the file, how far the run got";
         PostMessageW(box, WM_COMMAND, IDOK, 0);
         ASSERT_TRUE(WaitFor([&] { return TopWindowOfClass(app.Pid(), L"#32770") == nullptr; }));
     }

@@ -98,7 +98,7 @@ TEST_F(FileRefreshTest, RefusalsLeaveTheFilesAsTheyWere) {
             ADD_FAILURE() << c.name << ": not refused";
         } catch (const plat::Exception& e) {
             EXPECT_EQ(e.Message(), c.message) << c.name;
-            EXPECT_EQ(e.Details(), Dir() + L"tr.txt") << c.name;
+            EXPECT_EQ(e.Details(), Dir() + L"tr.txt\nОбработано файлов: 0 из 1") << c.name;
         }
         EXPECT_EQ(test::ReadBytes(L"tr.txt"), c.translated) << c.name;
         EXPECT_EQ(test::ReadBytes(L"new.txt"), c.fresh) << c.name;

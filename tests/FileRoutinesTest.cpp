@@ -30,29 +30,24 @@ TEST(FileRoutines, ChangeFileExtLooksAtTheLastDotBackslashOrColon) {
     for (const auto& c : cases) EXPECT_EQ(plat::ChangeFileExt(c.name, L".vnl"), c.expected) << test::Narrow(c.name);
 }
 
-// What each failure of the system's safe replace leaves, and so what comes next: only
-// a volume that cannot replace so falls back to a rename, and only a replace that left
-// the old file at the backup name is finished by one.
-TEST(FileRoutines, EachFailureOfTheSafeReplaceHasItsNextStep) {
-    using plat::ReplaceStep;
+// What follows each failure of a hard link: a file held for a moment is tried again, a
+// volume that has no links is done without (the old text copied first), and anything
+// else is a failure. Only NTFS-like volumes have links; Wine's ext4 always does, so the
+// volumes without are tested as the codes they give.
+TEST(FileRoutines, EachFailureOfAHardLinkHasItsNextStep) {
+    using plat::LinkStep;
     const struct {
         unsigned long code;
-        ReplaceStep step;
+        LinkStep step;
     } cases[] = {
-        {ERROR_SHARING_VIOLATION, ReplaceStep::Retry},
-        {ERROR_ACCESS_DENIED, ReplaceStep::Retry},
-        {ERROR_LOCK_VIOLATION, ReplaceStep::Retry},
-        {ERROR_UNABLE_TO_REMOVE_REPLACED, ReplaceStep::Retry},
-        {ERROR_UNABLE_TO_MOVE_REPLACEMENT, ReplaceStep::Retry},
-        {ERROR_UNABLE_TO_MOVE_REPLACEMENT_2, ReplaceStep::FinishByRename},
-        {ERROR_INVALID_FUNCTION, ReplaceStep::Rename},
-        {ERROR_NOT_SUPPORTED, ReplaceStep::Rename},
-        {ERROR_INVALID_PARAMETER, ReplaceStep::Rename},
-        {ERROR_DISK_FULL, ReplaceStep::Fail},
-        {ERROR_FILE_NOT_FOUND, ReplaceStep::Fail},
-        {ERROR_PATH_NOT_FOUND, ReplaceStep::Fail},
+        {ERROR_SHARING_VIOLATION, LinkStep::Retry},   {ERROR_ACCESS_DENIED, LinkStep::Retry},
+        {ERROR_LOCK_VIOLATION, LinkStep::Retry},      {ERROR_INVALID_FUNCTION, LinkStep::NoLinks},
+        {ERROR_NOT_SUPPORTED, LinkStep::NoLinks},     {ERROR_CALL_NOT_IMPLEMENTED, LinkStep::NoLinks},
+        {ERROR_INVALID_PARAMETER, LinkStep::NoLinks}, {ERROR_TOO_MANY_LINKS, LinkStep::NoLinks},
+        {ERROR_ALREADY_EXISTS, LinkStep::Fail},       {ERROR_DISK_FULL, LinkStep::Fail},
+        {ERROR_FILE_NOT_FOUND, LinkStep::Fail},       {ERROR_PATH_NOT_FOUND, LinkStep::Fail},
     };
-    for (const auto& c : cases) EXPECT_EQ(plat::AfterReplaceFailed(c.code), c.step) << c.code;
+    for (const auto& c : cases) EXPECT_EQ(plat::AfterLinkFailed(c.code), c.step) << c.code;
 }
 
 TEST(FileRoutines, AConversionTheSystemRefusesRaises) {

@@ -174,6 +174,20 @@ TEST_F(KeepTest, WithoutARecycleBinTheFolderStaysBesideTheFiles) {
     EXPECT_NE(vrnl::KeptMessage(kept).find(kept), std::wstring::npos) << "the message names the folder";
 }
 
+// A read-only sibling is not written over: the run stops at it, and its new text, made
+// ahead and given what the sibling had, goes with the run's folder.
+TEST_F(KeepTest, AReadOnlySiblingStopsTheRunAndLeavesNothingOfIt) {
+    test::WriteBytes(L"a.vnl", "my translation\r\n");
+    ASSERT_TRUE(SetFileAttributesW(L"a.vnl", FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN));
+    vrnl::Options.ToSource = 0;
+    EXPECT_EQ(test::IoErrorCode([&] { Run({L"a.txt", L"b.txt"}); }), ERROR_ACCESS_DENIED);
+    SetFileAttributesW(L"a.vnl", FILE_ATTRIBUTE_NORMAL);
+    EXPECT_EQ(test::ReadBytes(L"a.vnl"), "my translation\r\n");
+    EXPECT_EQ(test::ListFiles(Dir()), (std::vector<std::wstring>{L"a.txt", L"a.vnl", L"b.txt", L"c.txt"}));
+    EXPECT_TRUE(Folders().empty());
+    EXPECT_TRUE(test::TrashedFrom(Here()).empty());
+}
+
 // Stopped at the first file (the folder already holds its temporary file), or failing
 // there: nothing was replaced, and no folder is left, beside the files or recycled.
 TEST_F(KeepTest, ARunThatFailsAtItsFirstFileLeavesNoFolder) {

@@ -276,9 +276,9 @@ TEST_F(ProgramTest, AFailingSecondFileStopsTheRunWithTheErrorBox) {
         PressRun();
         ASSERT_TRUE(watcher.seen.shown);
         EXPECT_EQ(watcher.seen.caption, L"Varnel 1.0");
-        EXPECT_EQ(watcher.seen.texts,
-                  (std::vector<std::wstring>{L"File not found.\n" + Dir() + L"b.txt\nОбработано файлов: 1 из 3"}))
-            << "the message, the file's full path, how far the run got";
+        EXPECT_EQ(watcher.seen.texts, (std::vector<std::wstring>{L"File not found.\nФайл не найден: b.txt.\n" + Dir() +
+                                                                 L"b.txt\nОбработано файлов: 1 из 3"}))
+            << "the message, what it was and of which file, the file's full path, how far the run got";
     }
     EXPECT_EQ(test::ReadBytes(L"a.txt"), kDoubled);
     EXPECT_EQ(test::ReadBytes(L"c.txt"), kText);

@@ -231,7 +231,7 @@ TEST_F(RefreshCommandTest, AFileThatIsNotDoubledIsRefusedWithItsLine) {
     EXPECT_EQ(answers.messages,
               (std::vector<std::wstring>{L"Файл tr.txt не изменён: он не читается как файл с "
                                          L"удвоенными строками при нынешних параметрах (строка 3).\n" +
-                                         Dir() + L"tr.txt"}));
+                                         Dir() + L"tr.txt\nОбработано файлов: 0 из 1"}));
     EXPECT_EQ(test::ReadBytes(L"tr.txt"), "#Hello\r\nПривет\r\nstray\r\n");
 }
 

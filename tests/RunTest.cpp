@@ -311,8 +311,8 @@ TEST_F(RunTest, AnErrorEndsTheRunWithTheBoxOwnedByTheMainWindow) {
     EXPECT_TRUE(stoppedBeforeTheBox) << "the box came while the run's thread went on";
     EXPECT_EQ(watcher.seen.caption, L"Varnel 1.0");
     EXPECT_EQ(watcher.seen.owner, Form1->Handle());
-    EXPECT_EQ(watcher.seen.texts,
-              (std::vector<std::wstring>{L"I/O error 32.\n" + Dir() + L"b.txt\nОбработано файлов: 1 из 3"}));
+    EXPECT_EQ(watcher.seen.texts, (std::vector<std::wstring>{L"I/O error 32.\nФайл открыт другой программой: b.txt.\n" +
+                                                             Dir() + L"b.txt\nОбработано файлов: 1 из 3"}));
     EXPECT_EQ(test::ReadBytes(L"a.txt"), kDoubled);
     EXPECT_EQ(test::ReadBytes(L"b.txt"), kText) << "the file that failed, as it was";
     EXPECT_EQ(test::ReadBytes(L"c.txt"), kText);

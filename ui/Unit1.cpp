@@ -6,6 +6,7 @@
 #include <optional>
 #include <utility>
 
+#include "core/CutRuns.h"
 #include "core/KeptFolders.h"
 #include "core/RefreshFile.h"
 #include "core/RunJob.h"
@@ -47,8 +48,9 @@ private:
 };
 
 // Posted at creation: what the command line named and could not open is told once the
-// window is shown.
+// window is shown, and so is what was finished of a run cut in the folder on view.
 constexpr UINT kShowLeftOut = WM_APP + 2;
+constexpr UINT kShowCutRuns = WM_APP + 3;
 // While a run goes on: its state is read, and its end handled, at each tick.
 constexpr UINT_PTR kRunTimer = 1;
 
@@ -96,6 +98,10 @@ TForm1::TForm1(std::wstring settingsPath, std::vector<std::wstring> named)
             if (!leftOut_.empty()) plat::ShowMessage(std::exchange(leftOut_, {}), Handle());
             return true;
         }
+        if (msg == kShowCutRuns) {
+            if (!cutRuns_.empty()) plat::ShowMessage(std::exchange(cutRuns_, {}), Handle());
+            return true;
+        }
         if (msg == WM_DROPFILES) {
             const std::vector<std::wstring> names = plat::TakeDroppedFiles(reinterpret_cast<HDROP>(wp));
             // While a run goes on the window takes nothing; a drop that came all the same
@@ -130,6 +136,19 @@ void TForm1::FormCreate() {
     if (!opened && found) RestoreLastDir();
     // Told once the window is shown, not before it.
     if (!leftOut_.empty()) PostMessageW(Handle(), kShowLeftOut, 0, 0);
+    FinishCutRunsIn(FileListBox1->Directory());
+}
+
+void TForm1::FinishCutRunsIn(const std::wstring& folder) {
+    // A run cut in the folder on view is finished at once, and told once the window is shown.
+    cutRuns_ = CutRunsText(FinishCutRuns(folder, Handle()));
+    if (!cutRuns_.empty()) PostMessageW(Handle(), kShowCutRuns, 0, 0);
+}
+
+std::wstring CutRunsText(const std::vector<CutRunEnd>& ends) {
+    std::wstring text;
+    for (const CutRunEnd& end : ends) text += (text.empty() ? L"" : L"\n\n") + CutRunMessage(end);
+    return text;
 }
 
 void TForm1::FormClose() {
@@ -196,6 +215,9 @@ void TForm1::Refresh1Click() {
 }
 
 void TForm1::StartRun(RunPlan plan) {
+    // A run cut in the folders of this one is finished first, and said so in one box.
+    if (const std::wstring cut = CutRunsText(FinishCutRuns(plan, Handle())); !cut.empty())
+        plat::ShowMessage(cut, Handle());
     lastState_ = {};
     ticks_ = 0;
     progress_->Reset(plan.kind == RunKind::Refresh);

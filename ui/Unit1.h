@@ -18,6 +18,7 @@
 #include "platform/win/MainMenu.h"
 #include "platform/win/RadioButton.h"
 #include "platform/win/TaskbarProgress.h"
+#include "core/CutRuns.h"
 #include "core/RunJob.h"
 #include "core/RunPlan.h"
 #include "settings/Settings.h"
@@ -58,6 +59,9 @@ public:
     void DirectoryListBox1Change();
     void DirectoryListBox1Click();
     void RestoreLastDir();
+    // Finishes what runs cut in `folder` left (see FinishCutRuns), and says so in one box
+    // once the window is shown.
+    void FinishCutRunsIn(const std::wstring& folder);
     // Opens what SortNamed makes of `names` in the browser, in place of the last folder:
     // that folder, exactly those files selected ("All files (*.*)" chosen when the mask
     // would hide one), and one box that says what was left out. Nothing runs. Whether
@@ -96,6 +100,7 @@ private:
     SettingsFiles settings_;
     std::vector<std::wstring> named_;  // from the command line, opened at creation
     std::wstring leftOut_;             // what the box says once the window is shown
+    std::wstring cutRuns_;             // the same of the runs cut in the folder on view
     std::unique_ptr<RunWindow> progress_;
     std::unique_ptr<RunJob> job_;
     RunJob::State lastState_;
@@ -103,6 +108,9 @@ private:
     HWND focusBeforeRun_ = nullptr;
     plat::TaskbarProgress taskbar_;
 };
+
+// What one box says of the runs `ends` finished: a paragraph each.
+std::wstring CutRunsText(const std::vector<CutRunEnd>& ends);
 
 // The text of the About box.
 extern const wchar_t* const kAboutText;

@@ -30,9 +30,14 @@ bool DeleteFileEmptied(const std::wstring& name) {
     if (h != INVALID_HANDLE_VALUE) {
         // From the end, a piece at a time: freeing the blocks of a large file at once
         // holds up the whole disk for a moment (its journal), and every program with it.
+        // Only a text that has no other name: one that has (a hard link of the user's)
+        // loses just this name.
         constexpr LONGLONG kStep = 32ll << 20;
         LARGE_INTEGER size;
-        if (GetFileSizeEx(h, &size)) {
+        FILE_STANDARD_INFO info{};
+        const bool onlyName =
+            GetFileInformationByHandleEx(h, FileStandardInfo, &info, sizeof info) && info.NumberOfLinks <= 1;
+        if (onlyName && GetFileSizeEx(h, &size)) {
             for (LONGLONG end = (size.QuadPart - 1) / kStep * kStep; end > 0; end -= kStep) {
                 LARGE_INTEGER at;
                 at.QuadPart = end;
@@ -62,14 +67,15 @@ std::uint64_t FileSizeOf(const std::wstring& name) {
 
 namespace {
 // Indexers and virus scanners open new files for a moment; give them about 300 ms.
-constexpr int kReplaceAttempts = 8;
-void PauseBeforeRetry(int) { Sleep(40); }
-ReplaceRetryPause g_replacePause = PauseBeforeRetry;
+void ShortPause(int) { Sleep(40); }
+ReplaceRetryPause g_replacePause = ShortPause;
 }  // namespace
 
 ReplaceRetryPause SetReplaceRetryPause(ReplaceRetryPause pause) {
-    return std::exchange(g_replacePause, pause ? pause : PauseBeforeRetry);
+    return std::exchange(g_replacePause, pause ? pause : ShortPause);
 }
+
+void PauseBeforeRetry(int attempt) { g_replacePause(attempt); }
 
 void ReplaceFileAtomic(const std::wstring& source, const std::wstring& target) {
     DWORD a = GetFileAttributesW(target.c_str());
@@ -84,56 +90,36 @@ void ReplaceFileAtomic(const std::wstring& source, const std::wstring& target) {
     }
 }
 
-ReplaceStep AfterReplaceFailed(unsigned long code) {
+LinkStep AfterLinkFailed(unsigned long code) {
     switch (code) {
         case ERROR_ACCESS_DENIED:
         case ERROR_SHARING_VIOLATION:
-        case ERROR_LOCK_VIOLATION:
-        case ERROR_UNABLE_TO_REMOVE_REPLACED:   // in use: both files keep their names
-        case ERROR_UNABLE_TO_MOVE_REPLACEMENT:  // with a backup name: both keep their names too
-            return ReplaceStep::Retry;
-        case ERROR_UNABLE_TO_MOVE_REPLACEMENT_2: return ReplaceStep::FinishByRename;
+        case ERROR_LOCK_VIOLATION: return LinkStep::Retry;
+        // FAT and exFAT say the first, shares one of the next three; NTFS the last for a
+        // file of 1024 names already.
         case ERROR_INVALID_FUNCTION:
         case ERROR_NOT_SUPPORTED:
         case ERROR_CALL_NOT_IMPLEMENTED:
-        case ERROR_INVALID_PARAMETER: return ReplaceStep::Rename;
-        default: return ReplaceStep::Fail;
+        case ERROR_INVALID_PARAMETER:
+        case ERROR_TOO_MANY_LINKS: return LinkStep::NoLinks;
+        default: return LinkStep::Fail;
     }
 }
 
-void ReplaceFileKeepingIdentity(const std::wstring& replacement, const std::wstring& replaced,
-                                const std::wstring& backup) {
-    // Full paths: relative ones are refused by some systems (Wine gives 267). A backup
-    // name of ours, so that the system makes no file of its own to keep the old one in.
-    const std::wstring from = FullPathName(replacement), to = FullPathName(replaced), old = FullPathName(backup);
+bool MakeLink(const std::wstring& existing, const std::wstring& link) {
+    const std::wstring from = LongSafe(existing), to = LongSafe(link);
     for (int attempt = 1;; ++attempt) {
-        if (ReplaceFileW(to.c_str(), from.c_str(), old.c_str(), REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr))
-            return;
+        if (CreateHardLinkW(to.c_str(), from.c_str(), nullptr)) return true;
         const DWORD code = LastErrorOr(ERROR_ACCESS_DENIED);
-        switch (AfterReplaceFailed(code)) {
-            case ReplaceStep::Retry:
+        switch (AfterLinkFailed(code)) {
+            case LinkStep::NoLinks: return false;
+            case LinkStep::Retry:
                 if (attempt < kReplaceAttempts) {
                     g_replacePause(attempt);
                     continue;
                 }
-                throw EInOutError(static_cast<int>(code));
-            case ReplaceStep::Fail: throw EInOutError(static_cast<int>(code));
-            // The volume has no such replace (some network and older file systems): the
-            // old text is copied to the backup first, then the rename puts the new one
-            // in its place in one step.
-            case ReplaceStep::Rename:
-                if (!CopyFileW(to.c_str(), old.c_str(), FALSE)) RaiseLastIoError(ERROR_ACCESS_DENIED);
-                return ReplaceFileAtomic(replacement, replaced);
-            case ReplaceStep::FinishByRename:
-                try {
-                    return ReplaceFileAtomic(replacement, replaced);
-                } catch (Exception& e) {
-                    // Then the old file back under its name: nothing lost, nothing changed.
-                    // Should even that fail, both texts stay where they are, and say so.
-                    if (!MoveFileExW(old.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH))
-                        e.AddDetail(L"Прежний текст файла: " + old + L", новый: " + from);
-                    throw;
-                }
+                [[fallthrough]];
+            case LinkStep::Fail: throw EInOutError(static_cast<int>(code), existing);
         }
     }
 }

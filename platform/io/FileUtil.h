@@ -15,7 +15,8 @@ bool DirectoryExists(const std::wstring& name);
 
 // Unchecked by design: the result says whether it worked, nothing is raised.
 bool DeleteFileQuiet(const std::wstring& name);
-// The same for a file of ours whose content is given up: emptied first, then removed.
+// The same for a file of ours whose content is given up: emptied first, then removed;
+// a file that has other names (hard links) loses this one only.
 bool DeleteFileEmptied(const std::wstring& name);
 bool FileSetAttr(const std::wstring& name, std::uint32_t attributes);
 // INVALID_FILE_ATTRIBUTES when the name does not exist.
@@ -26,31 +27,29 @@ std::uint32_t FileGetAttr(const std::wstring& name);
 // code 5, as Windows does; a target that another program holds for a moment is tried
 // again for a short while. Raises EInOutError with the system's code.
 void ReplaceFileAtomic(const std::wstring& source, const std::wstring& target);
-// Puts the finished `replacement` in place of `replaced` as Windows' own safe save does
-// (ReplaceFileW): the file keeps what is its own beyond its content (its security,
-// named streams, creation time, object ID, compression and encryption), where a rename
-// would put another file there. The old file goes to `backup` (a name of ours on the
-// same volume). On volumes that cannot replace so, the old text is copied to `backup`
-// and the rename of ReplaceFileAtomic puts the new one in place. `replaced` keeps its old content under its name
-// unless the replace completed: where the system has moved it to `backup` and then
-// failed, the replacement is put in its place by a rename, or else the old file back.
-// Raises EInOutError with the system's code.
-void ReplaceFileKeepingIdentity(const std::wstring& replacement, const std::wstring& replaced,
-                                const std::wstring& backup);
+// Gives the file `existing` the second name `link` (a hard link: the same file, on the
+// same volume), trying again for a short while where another program holds it for a
+// moment. False, with nothing changed, where the volume has no hard links (FAT, exFAT,
+// some shares); raises EInOutError, naming `existing`, for any other failure (code 183
+// when `link` names a file already).
+bool MakeLink(const std::wstring& existing, const std::wstring& link);
 
-// What to do after ReplaceFileW, given a backup name, failed with `code`.
-enum class ReplaceStep {
-    Retry,           // nothing changed, and another program may let go of the file soon
-    Fail,            // nothing changed
-    Rename,          // the volume cannot replace so: nothing changed, rename instead
-    FinishByRename,  // the old file is at the backup name, the new one at its own
+// What to do after a hard link failed with `code`.
+enum class LinkStep {
+    Retry,    // another program may let go of the file soon
+    NoLinks,  // the volume has none: do without
+    Fail,
 };
-ReplaceStep AfterReplaceFailed(unsigned long code);
+LinkStep AfterLinkFailed(unsigned long code);
 
-// What ReplaceFileAtomic does between two attempts (`attempt` is the one that failed):
+// What ReplaceFileAtomic and MakeLink do between two attempts (`attempt` is the one that failed):
 // a short pause. Tests put their own here to act at that moment; returns the one before.
 using ReplaceRetryPause = void (*)(int attempt);
 ReplaceRetryPause SetReplaceRetryPause(ReplaceRetryPause pause);
+// How many attempts a file that another program holds gets (about 300 ms of them), and
+// the pause after attempt `attempt` failed.
+inline constexpr int kReplaceAttempts = 8;
+void PauseBeforeRetry(int attempt);
 
 // The full path the system makes of a name (trailing dots and spaces dropped). A name
 // given through "\\?\" is the very name: it stays as it is.

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include "platform/io/Names.h"
+
 namespace plat {
 
 namespace {
@@ -41,12 +43,57 @@ std::wstring IoErrorMessage(int code) {
 
 EInOutError::EInOutError(int code) : Exception(IoErrorMessage(code)), ErrorCode(code) {}
 
+EInOutError::EInOutError(int code, const std::wstring& file) : EInOutError(code) { About(file); }
+
+void EInOutError::About(const std::wstring& file) { About(file, ErrorCode); }
+
+void EInOutError::About(const std::wstring& file, int meaning) {
+    if (named_ || file.empty()) return;
+    named_ = true;
+    // As the file is now, while the failure is fresh: read-only, a folder, not there.
+    cause_ = CauseLine(meaning, file, GetFileAttributesW(LongSafe(file).c_str()));
+}
+
+std::wstring CauseLine(int code, const std::wstring& file, std::uint32_t attributes) {
+    const bool there = attributes != INVALID_FILE_ATTRIBUTES;
+    const bool folder = there && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    const std::wstring plain = Plain(file);
+    // A file by its own name (its full path is on a line of the failure's details), a
+    // folder by its path; the folder a new name was to be made in, without its separator.
+    const std::wstring name = folder ? plain : ExtractFileName(plain);
+    std::wstring parent = ExtractFilePath(plain);
+    if (parent.size() > 3 && parent.back() == L'\\') parent.pop_back();
+    switch (code) {
+        case ERROR_SHARING_VIOLATION:
+        case ERROR_LOCK_VIOLATION: return L"Файл открыт другой программой: " + name + L".";
+        case ERROR_DISK_FULL:
+        case ERROR_HANDLE_DISK_FULL: return L"На диске нет места.";
+        case ERROR_WRITE_PROTECT: return L"Диск защищён от записи.";
+        case ERROR_ACCESS_DENIED:
+            if (folder) return L"Запись в папку запрещена: " + name + L".";
+            if (there && (attributes & FILE_ATTRIBUTE_READONLY)) return L"Файл только для чтения: " + name + L".";
+            if (there || parent.empty()) return L"Нет доступа к файлу: " + name + L".";
+            return L"Запись в папку запрещена: " + parent + L".";
+        case ERROR_FILE_NOT_FOUND: return L"Файл не найден: " + name + L".";
+        case ERROR_PATH_NOT_FOUND: return L"Папка не найдена: " + (parent.empty() ? name : parent) + L".";
+        case ERROR_NOT_READY: return L"Диск не готов: " + name + L".";
+        case ERROR_BROKEN_PIPE:
+        case ERROR_NO_DATA:
+        case ERROR_PIPE_NOT_CONNECTED: return L"Канал закрыт с другой стороны: " + name + L".";
+        default: return {};
+    }
+}
+
 unsigned long LastErrorOr(unsigned long fallback) {
     const DWORD code = GetLastError();
     return code != 0 ? code : fallback;
 }
 
 void RaiseLastIoError(int fallback) { throw EInOutError(static_cast<int>(LastErrorOr(static_cast<DWORD>(fallback)))); }
+
+void RaiseLastIoErrorOn(const std::wstring& file, int fallback) {
+    throw EInOutError(static_cast<int>(LastErrorOr(static_cast<DWORD>(fallback))), file);
+}
 
 std::wstring FailureText(const std::wstring& message) {
     if (!message.empty() && message.back() > L'.') return message + L".";
@@ -60,6 +107,7 @@ std::wstring ExceptionMessage(const std::exception& e) {
 
 std::wstring FailureText(const std::exception& e) {
     std::wstring text = FailureText(ExceptionMessage(e));
+    if (auto* io = dynamic_cast<const EInOutError*>(&e); io && !io->Cause().empty()) text += L"\n" + io->Cause();
     if (auto* ours = dynamic_cast<const Exception*>(&e); ours && !ours->Details().empty())
         text += L"\n" + ours->Details();
     return text;

@@ -2,6 +2,7 @@
 // The run time's exceptions: one base with a wide message, and the I/O exception
 // that carries the operating system's error code.
 
+#include <cstdint>
 #include <exception>
 #include <string>
 
@@ -27,8 +28,30 @@ private:
 class EInOutError : public Exception {
 public:
     explicit EInOutError(int code);
+    // A failure of a call on `file` (a path, or a stream's name such as
+    // "«стандартный вывод»"): the failure is shown with a line saying what the code
+    // means for that file.
+    EInOutError(int code, const std::wstring& file);
     int ErrorCode;
+
+    // What the code means for the file the failing call was about, in Russian, with the
+    // file's name: "Файл открыт другой программой: a.txt."; "" when nothing is known.
+    const std::wstring& Cause() const noexcept { return cause_; }
+    // Names the file the failure was about, unless one has been named already; its cause
+    // is what `meaning` (by default the error code itself) means for it.
+    void About(const std::wstring& file);
+    void About(const std::wstring& file, int meaning);
+
+private:
+    std::wstring cause_;
+    bool named_ = false;
 };
+
+// The line that says what failure `code` means for `file`, whose attributes are
+// `attributes` (INVALID_FILE_ATTRIBUTES where it is not there or is no file on a disk);
+// "" for a code that says nothing more than its message. A file is named by its own
+// name, a folder by its full path.
+std::wstring CauseLine(int code, const std::wstring& file, std::uint32_t attributes);
 
 // "File not found" for 2, ..., "I/O error 32" for anything without a text of its own.
 std::wstring IoErrorMessage(int code);
@@ -39,7 +62,8 @@ std::wstring IoErrorMessage(int code);
 std::wstring FailureText(const std::wstring& message);
 // The message of any exception as a wide text.
 std::wstring ExceptionMessage(const std::exception& e);
-// All that is shown of `e`: the message with its full stop, then its details.
+// All that is shown of `e`: the message with its full stop, then the cause of an
+// EInOutError, then its details, each on a line of its own.
 std::wstring FailureText(const std::exception& e);
 
 // GetLastError(), or `fallback` where a call failed without setting a code.
@@ -47,5 +71,7 @@ unsigned long LastErrorOr(unsigned long fallback);
 
 // Raises EInOutError with LastErrorOr(fallback).
 [[noreturn]] void RaiseLastIoError(int fallback = 0);
+// The same for a call on `file`.
+[[noreturn]] void RaiseLastIoErrorOn(const std::wstring& file, int fallback = 0);
 
 }  // namespace plat

@@ -56,34 +56,12 @@ bool TempFile::MoveToNew(const std::wstring& target) {
     throw EInOutError(static_cast<int>(code));
 }
 
-void TempFile::ReplaceKeeping(const std::wstring& target, const std::wstring& keepAs) {
-    try {
-        ReplaceFileKeepingIdentity(name_, target, keepAs);
-    } catch (...) {
-        // The old text is under its name or at `keepAs`; should the name be empty, this
-        // file holds the only copy of the new one: it stays (the error names both).
-        if (!FileExists(target)) Keep();
-        throw;
-    }
-    placed_ = true;
+void TempFile::CarryAhead(const std::wstring& target, AttributeRule rule) {
+    if (plat::CarryAhead(name_, target, rule)) carriedFrom_ = target;
 }
 
-void TempFile::ReplaceInPlace(const std::wstring& source) {
-    // A name of ours for the old file while it is replaced; it goes with this object.
-    TempFile backup(nextName_, 16);
-    backup.Close();
-    try {
-        ReplaceFileKeepingIdentity(name_, source, backup.Name());
-    } catch (...) {
-        // Should the source be gone, or the old text have gone to the backup (the backup
-        // is not the empty name it was made as), this file and the backup may hold the
-        // only copies of the texts: both stay (the error names them).
-        if (!FileExists(source) || FileSizeOf(backup.Name()) != 0) {
-            Keep();
-            backup.Keep();
-        }
-        throw;
-    }
+void TempFile::Replace(const std::wstring& target, const OldTextAt& old, AttributeRule rule) {
+    ReplaceWithOldAt(name_, target, old, rule, carriedFrom_ == target);
     placed_ = true;
 }
 

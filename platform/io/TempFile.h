@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "platform/io/SafeReplace.h"
 #include "platform/io/TextWriter.h"
 
 namespace plat {
@@ -28,18 +29,14 @@ public:
     void Finish();
     // Closes without flushing: for a name kept, not for content.
     void Close();
-    // Leaves the file where it is: it holds text that is nowhere else.
-    void Keep() { placed_ = kept_ = true; }
-    bool Kept() const { return kept_; }
     // Replaces `target` with the finished file in one step (see ReplaceFileAtomic).
     void MoveTo(const std::wstring& target);
-    // Puts the finished file in place of `source` as a safe save does, the file keeping
-    // what is its own (see ReplaceFileKeepingIdentity); the old text is given up (it goes
-    // for a moment to a second name from the same source).
-    void ReplaceInPlace(const std::wstring& source);
-    // The same, the old text going to `keepAs` (a name on the same volume) as the
-    // replace's backup, where it stays.
-    void ReplaceKeeping(const std::wstring& target, const std::wstring& keepAs);
+    // Gives the finished file, ahead of its Replace, what `target` is beyond its text,
+    // where `target` is there (see CarryAhead): work off the thread that replaces.
+    void CarryAhead(const std::wstring& target, AttributeRule rule);
+    // Puts the finished file at the name of the existing file `target`, its old text
+    // going where `old` says, as ReplaceWithOldAt does.
+    void Replace(const std::wstring& target, const OldTextAt& old, AttributeRule rule);
     // Gives the finished file the name `target` where no file has it; false, with nothing
     // changed, where one has.
     bool MoveToNew(const std::wstring& target);
@@ -49,7 +46,7 @@ private:
     TextWriter writer_;
     std::wstring name_;
     bool placed_ = false;
-    bool kept_ = false;
+    std::wstring carriedFrom_;  // the target whose identity the file has been given
 };
 
 }  // namespace plat

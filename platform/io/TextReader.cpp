@@ -12,7 +12,7 @@ namespace plat {
 
 UniqueFile OpenForReading(const std::wstring& name) {
     UniqueFile f = OpenTextHandle(name, GENERIC_READ, OPEN_EXISTING);
-    if (!f) RaiseLastIoError(ERROR_FILE_NOT_FOUND);
+    if (!f) RaiseLastIoErrorOn(name, ERROR_FILE_NOT_FOUND);
     return f;
 }
 

@@ -16,10 +16,14 @@ TextWriter::TextWriter(std::size_t bufferSize, WriteMode mode)
 
 TextWriter::~TextWriter() { Abandon(); }
 
-void TextWriter::Fail(unsigned long code) { throw EInOutError(static_cast<int>(code)); }
+void TextWriter::Fail(unsigned long code) {
+    if (!name_.empty()) throw EInOutError(static_cast<int>(code), name_);
+    throw EInOutError(static_cast<int>(code));
+}
 
 bool TextWriter::OpenWith(const std::wstring& name, unsigned long disposition) {
     Abandon();
+    name_.clear();
     UniqueFile f = OpenTextHandle(name, GENERIC_WRITE, disposition);
     if (!f) return false;
     file_ = std::move(f);
@@ -40,9 +44,10 @@ void TextWriter::StartBehind() {
             std::make_unique<WriteBehind>(file_.get(), capacity_ + kCopySlack, mode_ == WriteMode::Background);
 }
 
-void TextWriter::Attach(UniqueFile file) {
+void TextWriter::Attach(UniqueFile file, std::wstring name) {
     Abandon();
     file_ = std::move(file);
+    name_ = std::move(name);
     StartBehind();
 }
 

@@ -33,8 +33,9 @@ public:
     // Creates the file only when no file of that name exists. Returns false, raising
     // nothing, when one does (code 80 or 183); other failures are raised.
     bool CreateNew(const std::wstring& name);
-    // Writes to a file that is open already (standard output, say).
-    void Attach(UniqueFile file);
+    // Writes to a file that is open already (standard output, say); a failure names it
+    // `name` ("«стандартный вывод»").
+    void Attach(UniqueFile file, std::wstring name = {});
 
     void Write(std::string_view bytes);
     void WriteLine(std::string_view line) {
@@ -72,6 +73,7 @@ private:
     std::unique_ptr<char[]> buffer_;
     std::size_t used_ = 0;
     UniqueFile file_;
+    std::wstring name_;  // of an attached file, for its failures
     WriteMode mode_;
     std::unique_ptr<WriteBehind> background_;  // while a file is open in that mode
 };
