@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <optional>
 #include <cstdlib>
 #include <cstdio>
 #include <random>
@@ -47,7 +48,6 @@
 #include "platform/io/FileUtil.h"
 #include "platform/io/SafeReplace.h"
 #include "platform/io/TextReader.h"
-#include "tests/RunAndWait.h"
 
 namespace {
 
@@ -149,12 +149,27 @@ void EmptyTrash() {
     }
 }
 
+// A run to its end, through the run's own end: what it kept put away to the Recycle Bin.
+vrnl::RunJob::End RunToItsEnd(vrnl::RunPlan plan) {
+    vrnl::RunJob job(std::move(plan));
+    return job.Finish(nullptr);
+}
+
+// The run button's run over `list`, as the window starts it (no question: the files are
+// originals, or, answered Нет, doubled already and left), to its end.
+void RunSelected(const vrnl::FileEntries& list) {
+    std::optional<vrnl::RunPlan> plan = vrnl::PrepareRun(
+        list, L"", vrnl::Options, [](const std::wstring&) { return true; },
+        [](const std::wstring&) { return vrnl::FoundAnswer::Others; });
+    if (plan) RunToItsEnd(std::move(*plan));
+}
+
 // One file as the run button runs it, with the Options: planned, run on the run's
 // thread, waited for, and what it kept (the old text in place, in the run's folder) put
 // away to the Recycle Bin. Its time, put away included.
 double RunOne(const std::wstring& name) {
     const double t0 = Now();
-    test::RunAndWait(vrnl::PlanRun({{0, name, name}}, vrnl::Options));
+    RunToItsEnd(vrnl::PlanRun({{0, name, name}}, vrnl::Options));
     const double t = Now() - t0;
     EmptyTrash();
     return t;
@@ -276,8 +291,7 @@ void MeasureRunCost(const std::wstring& input) {
             ++ticks;
         }
         KillTimer(nullptr, timer);
-        job.Wait();
-        job.PutAwayKept(nullptr);
+        job.Finish(nullptr);
         ticked = std::min(ticked, Now() - t0);
         EmptyTrash();
     }
@@ -342,14 +356,13 @@ void MeasureBatch(int count) {
     vrnl::PlanRun(vrnl::SelectedEntries(all, L""), vrnl::Options);
     Report(("look_s_" + n).c_str(), Now() - t0);
     t0 = Now();
-    test::RunSelected(all, [](const std::wstring&) { return true; });
+    RunSelected(all);
     Report(("batch_s_" + n).c_str(), Now() - t0);
     EmptyTrash();
     // A second run over the same files, every one doubled already: each is read to its
     // end as it is looked at, and left as it is.
     t0 = Now();
-    test::RunSelected(all, [](const std::wstring&) { return true; }, {},
-                      [](const std::wstring&) { return vrnl::FoundAnswer::Others; });
+    RunSelected(all);
     Report(("again_s_" + n).c_str(), Now() - t0);
     // What Wine pays for the system's safe replace (a run put each file in place with it
     // before): the old file moved to its backup and the new one to its name, each looked
@@ -601,7 +614,7 @@ int Console(const std::wstring& dir, const std::wstring& vrnlc) {
         WriteSmallFiles(names);
         const double t0 = Now();
         AllSelected all(names);
-        test::RunSelected(all, [](const std::wstring&) { return true; });
+        RunSelected(all);
         const double windowRun = Now() - t0;
         EmptyTrash();
         WriteSmallFiles(names);
@@ -692,12 +705,11 @@ void MeasureRefresh(const std::wstring& translated, const std::wstring& fresh, c
         CopyFileW(translated.c_str(), L"tr.txt", FALSE);
         Settle({L"tr.txt"});
         const double t0 = Now();
-        vrnl::RunJob job(vrnl::PlanRun({{0, L"tr.txt", L"tr.txt", fresh}}, vrnl::Options, true, vrnl::RunKind::Refresh));
-        job.Wait();
-        job.PutAwayKept(nullptr);
+        const vrnl::RunJob::End end =
+            RunToItsEnd(vrnl::PlanRun({{0, L"tr.txt", L"tr.txt", fresh}}, vrnl::Options, true, vrnl::RunKind::Refresh));
         refreshing = std::min(refreshing, Now() - t0);
-        counts = job.Read().counts;
-        if (job.Error()) refreshing = -1;
+        counts = end.counts;
+        if (end.error) refreshing = -1;
         EmptyTrash();
     }
     Report((key + "double_s").c_str(), doubling);

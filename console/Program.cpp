@@ -69,9 +69,9 @@ private:
     int Run(RunPlan plan, std::size_t leftOut);
     // What became of each file, as the run ends: a dry run's line for every file (standard
     // output), a run's for those left as they were (and, with -v, for every file).
-    void TellFiles(const RunJob& job) const;
+    void TellFiles(const RunPlan& plan, const RunJob::End& end) const;
     std::wstring DryRunLine(const RunPlan& plan, const RunFile& file, const RunJob::FileResult& result) const;
-    void Summary(const RunJob& job, const RefreshCounts& counts, std::size_t leftOut) const;
+    void Summary(const RunPlan& plan, const RunJob::End& end, std::size_t leftOut) const;
 
     const ConsoleArgs& args_;
     const TOptions options_;
@@ -222,48 +222,45 @@ int Session::Run(RunPlan plan, std::size_t leftOut) {
     const std::size_t n = plan.files.size();
     RunJob job(std::move(plan));
     // As the window reads it: the state every little while, a line of progress once the
-    // run has lasted half a second, on a console only.
-    for (int ticks = 0; !job.WaitFor(RunJob::kReadEveryMs);) {
+    // run has lasted a moment, on a console only.
+    for (unsigned readings = 0; !job.WaitFor(RunJob::kReadEveryMs);) {
         if (stop_) job.Cancel();
-        if (++ticks < 10 || Quiet() || !progress.Active()) continue;
+        if (++readings < RunJob::kReadingsBeforeProgress || Quiet() || !progress.Active()) continue;
         const RunJob::State state = job.Read();
         const std::uint64_t percent = state.totalBytes ? state.bytesDone * 100 / state.totalBytes : 0;
         progress.Show(L"файл " + Number(std::min(state.current + 1, n)) + L" из " + Number(n) + L", " +
                       Number(percent) + L" %");
     }
-    job.Wait();
+    const RunJob::End end = job.Finish(nullptr);
     progress.Clear();
-    const RunJob::State state = job.Read();
-    const std::vector<std::wstring> stay = job.PutAwayKept(nullptr);
 
-    TellFiles(job);
+    TellFiles(job.Plan(), end);
     int code = kExitDone;
-    if (const std::exception_ptr error = job.Error()) {
+    if (end.error) {
         try {
-            std::rethrow_exception(error);
+            std::rethrow_exception(end.error);
         } catch (const std::exception& e) {
             Failed(e);
         }
         code = kExitFailed;
-    } else if (job.Stopped()) {
+    } else if (end.stopped) {
         Say(L"Остановлено (Ctrl+C): файл, который обрабатывался, остался как был. Обработано файлов: " +
-            Number(state.completed) + L" из " + Number(n) + L".");
+            Number(end.Completed()) + L" из " + Number(n) + L".");
         code = kExitFailed;
     } else if (!Quiet()) {
-        Summary(job, state.counts, leftOut);
+        Summary(job.Plan(), end, leftOut);
     }
     // What could not go to the Recycle Bin is named, whatever else was said.
-    for (const std::wstring& folder : stay) Say(KeptMessage(folder));
+    for (const std::wstring& folder : end.stay) Say(KeptMessage(folder));
     // Translations left without their new original: not all was done.
     return code == kExitDone && leftOut > 0 ? kExitFailed : code;
 }
 
-void Session::TellFiles(const RunJob& job) const {
-    const RunPlan& plan = job.Plan();
+void Session::TellFiles(const RunPlan& plan, const RunJob::End& end) const {
     const bool refresh = plan.kind == RunKind::Refresh;
     for (std::size_t k = 0; k < plan.files.size(); ++k) {
         const RunFile& f = plan.files[k];
-        const RunJob::FileResult& result = job.Results()[k];
+        const RunJob::FileResult& result = end.results[k];
         if (result.outcome == RunJob::Outcome::NotDone) continue;
         if (plan.dryRun) {
             out_.Write(plat::Plain(f.path) + L": " + DryRunLine(plan, f, result) + L"\n");
@@ -315,15 +312,7 @@ std::wstring Session::DryRunLine(const RunPlan& plan, const RunFile& f, const Ru
     return line;
 }
 
-void Session::Summary(const RunJob& job, const RefreshCounts& counts, std::size_t leftOut) const {
-    const RunPlan& plan = job.Plan();
-    std::size_t done = 0, added = 0, doubledAlready = 0, translations = 0;
-    for (std::size_t k = 0; k < plan.files.size(); ++k) {
-        const RunJob::Outcome outcome = job.Results()[k].outcome;
-        if (RunJob::Done(outcome)) ++(plan.kind == RunKind::Refresh && plan.files[k].original.empty() ? added : done);
-        if (outcome != RunJob::Outcome::Left) continue;
-        ++(plan.files[k].found == FoundText::Original ? translations : doubledAlready);
-    }
+void Session::Summary(const RunPlan& plan, const RunJob::End& end, std::size_t leftOut) const {
     const std::size_t n = plan.files.size();
     std::wstring summary;
     if (plan.dryRun)
@@ -331,11 +320,15 @@ void Session::Summary(const RunJob& job, const RefreshCounts& counts, std::size_
                   plat::Plural(n, L" файлу.", L" файлам.", L" файлам.");
     if (plan.kind == RunKind::Refresh) {
         if (!summary.empty()) summary += L" ";
-        summary += RefreshSummary(done, counts, plan.dryRun);
-        if (added > 0) summary += (plan.dryRun ? L" Будет добавлено новых: " : L" Добавлено новых: ") + Number(added) + L".";
+        summary += RefreshSummary(end.Refreshed(plan), end.counts, plan.dryRun, end.Added(plan));
         if (leftOut > 0) summary += L" Без нового оригинала: " + Number(leftOut) + L".";
     } else if (!plan.dryRun) {
-        summary = L"Обработано файлов: " + Number(done + doubledAlready + translations) + L" из " + Number(n);
+        std::size_t doubledAlready = 0, translations = 0;
+        for (std::size_t k = 0; k < n; ++k)
+            if (end.results[k].outcome == RunJob::Outcome::Left)
+                ++(plan.files[k].found == FoundText::Original ? translations : doubledAlready);
+        summary = L"Обработано файлов: " + Number(end.DoneCount() + doubledAlready + translations) + L" из " +
+                  Number(n);
         if (doubledAlready > 0)
             summary += L", из них уже продублированных и оставленных как есть: " + Number(doubledAlready);
         if (translations > 0) summary += L", с готовым переводом рядом, который не заменён: " + Number(translations);

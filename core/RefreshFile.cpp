@@ -332,11 +332,13 @@ RefreshedText ComposeRefreshed(const std::wstring& source, const std::wstring& o
     }
 }
 
-std::wstring RefreshSummary(std::size_t files, const RefreshCounts& c, bool dryRun) {
-    return (dryRun ? L"Будет обновлено файлов: " : L"Обновлено файлов: ") + Grouped(files) +
-           L". Строк без изменений: " + Grouped(c.unchanged) + L", изменённых: " + Grouped(c.changed) +
-           (dryRun ? L" (будут помечены «#|»)" : L" (помечены «#|»)") + L", новых: " + Grouped(c.added) +
-           L", удалённых: " + Grouped(c.removed) + L".";
+std::wstring RefreshSummary(std::size_t files, const RefreshCounts& c, bool dryRun, std::size_t added) {
+    std::wstring text = (dryRun ? L"Будет обновлено файлов: " : L"Обновлено файлов: ") + Grouped(files) +
+                        L". Строк без изменений: " + Grouped(c.unchanged) + L", изменённых: " + Grouped(c.changed) +
+                        (dryRun ? L" (будут помечены «#|»)" : L" (помечены «#|»)") + L", новых: " + Grouped(c.added) +
+                        L", удалённых: " + Grouped(c.removed) + L".";
+    if (added > 0) text += (dryRun ? L" Будет добавлено новых: " : L" Добавлено новых: ") + Grouped(added) + L".";
+    return text;
 }
 
 }  // namespace vrnl

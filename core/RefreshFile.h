@@ -32,7 +32,9 @@ RefreshedText ComposeRefreshed(const std::wstring& source, const std::wstring& o
                                const FileControl& control, bool compose = true);
 
 // "Обновлено файлов: 3. Строк без изменений: 1 200, изменённых: 14 (помечены «#|»),
-// новых: 30, удалённых: 5."; of a dry run, what will be: "Будет обновлено файлов: 3. ...".
-std::wstring RefreshSummary(std::size_t files, const RefreshCounts& counts, bool dryRun = false);
+// новых: 30, удалённых: 5.", and " Добавлено новых: 2." where new originals were added;
+// of a dry run, what will be: "Будет обновлено файлов: 3. ...".
+std::wstring RefreshSummary(std::size_t files, const RefreshCounts& counts, bool dryRun = false,
+                            std::size_t added = 0);
 
 }  // namespace vrnl

@@ -130,10 +130,6 @@ RunJob::RunJob(RunPlan plan, Hooks hooks)
 
 RunJob::~RunJob() {
     Cancel();
-    Wait();
-}
-
-void RunJob::Wait() {
     if (thread_.joinable()) thread_.join();
 }
 
@@ -142,26 +138,41 @@ bool RunJob::WaitFor(unsigned milliseconds) {
     return ended_.wait_for(lock, std::chrono::milliseconds(milliseconds), [this] { return state_.finished; });
 }
 
-RunJob::State RunJob::Read() {
+RunJob::State RunJob::Read() const {
     const std::lock_guard lock(mutex_);
-    State state = state_;
-    state_.done.clear();
-    return state;
+    return state_;
+}
+
+RunJob::End RunJob::Finish(HWND owner) {
+    if (thread_.joinable()) thread_.join();
+    End end;
+    {
+        const std::lock_guard lock(mutex_);
+        end.stopped = stopped_;
+        end.error = error_;
+        end.results = results_;
+        end.rewrittenInPlace = state_.rewrittenInPlace;
+        end.counts = state_.counts;
+    }
+    end.stay = kept_.PutAway(owner);
+    return end;
 }
 
 void RunJob::Run() {
     bool all = false;
+    std::exception_ptr error;
     try {
         all = RunFiles();
     } catch (...) {
-        error_ = std::current_exception();
+        error = std::current_exception();
     }
-    stopped_ = !all && !error_;
+    // The one moment the run ends.
     {
         const std::lock_guard lock(mutex_);
+        error_ = error;
+        stopped_ = !all && !error;
         state_.finished = true;
     }
-    finished_ = true;
     ended_.notify_all();
     if (hooks_.ended) hooks_.ended();
 }
@@ -244,7 +255,7 @@ void RunJob::FileDone(std::size_t k, const FileResult& result) {
     const std::lock_guard lock(mutex_);
     results_[k] = result;
     state_.completed = k + 1;
-    if (plan_.files[k].rewritesSource && Done(result.outcome) && !plan_.dryRun) state_.done.push_back(k);
+    if (plan_.files[k].rewritesSource && Done(result.outcome) && !plan_.dryRun) state_.rewrittenInPlace.push_back(k);
     const RefreshCounts& counts = result.refresh;
     state_.counts.unchanged += counts.unchanged;
     state_.counts.changed += counts.changed;

@@ -278,14 +278,10 @@ TEST_F(BatchRunTest, ARunLeavesDoubledTextsAsTheyAre) {
         if (read > 0 && k < 4) ++composing;
     };
     std::vector<vrnl::RunJob::Outcome> outcomes;
-    {
-        vrnl::RunJob job(std::move(plan), hooks);
-        job.Wait();
-        ASSERT_FALSE(job.Error());
-        for (const vrnl::RunJob::FileResult& r : job.Results()) outcomes.push_back(r.outcome);
-        EXPECT_EQ(job.Read().done, (std::vector<std::size_t>{4, 5})) << "the files left alone are not done";
-        EXPECT_TRUE(job.PutAwayKept(nullptr).empty());
-    }
+    const vrnl::RunJob::End end = test::RunAndWait(std::move(plan), hooks);
+    for (const vrnl::RunJob::FileResult& r : end.results) outcomes.push_back(r.outcome);
+    EXPECT_EQ(end.rewrittenInPlace, (std::vector<std::size_t>{4, 5})) << "the files left alone are not done";
+    EXPECT_TRUE(end.stay.empty());
     EXPECT_EQ(composing, 0) << "a file left as it is was read";
     using O = vrnl::RunJob::Outcome;
     EXPECT_EQ(outcomes, (std::vector<O>{O::Left, O::Left, O::Left, O::Left, O::Written, O::Written}));

@@ -30,12 +30,9 @@ protected:
     // Refreshes tr.txt against new.txt with the Options, as a run in place does; the
     // run's counts.
     static vrnl::RefreshCounts Refresh() {
-        vrnl::RunJob job(
-            vrnl::PlanRun({{0, L"tr.txt", L"tr.txt", L"new.txt"}}, vrnl::Options, true, vrnl::RunKind::Refresh));
-        job.Wait();
-        job.PutAwayKept(nullptr);
-        if (job.Error()) std::rethrow_exception(job.Error());
-        return job.Read().counts;
+        return test::RunAndWait(
+                   vrnl::PlanRun({{0, L"tr.txt", L"tr.txt", L"new.txt"}}, vrnl::Options, true, vrnl::RunKind::Refresh))
+            .counts;
     }
 };
 
@@ -184,10 +181,7 @@ TEST_F(FileRefreshTest, ARunOfManyFilesGivesEachItsOwnResult) {
         sources.emplace_back(k, file.translated, file.translated, file.fresh);
         files.push_back(file);
     }
-    vrnl::RunJob job(vrnl::PlanRun(sources, vrnl::Options, true, vrnl::RunKind::Refresh));
-    job.Wait();
-    job.PutAwayKept(nullptr);
-    ASSERT_FALSE(job.Error());
+    test::RunAndWait(vrnl::PlanRun(sources, vrnl::Options, true, vrnl::RunKind::Refresh));
     for (const File& file : files) EXPECT_EQ(test::ReadBytes(file.translated), file.expected);
 }
 

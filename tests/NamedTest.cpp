@@ -121,20 +121,21 @@ TEST_F(NamedTest, WhatWasLeftOutIsToldOnceTheWindowIsShown) {
 // Dropped on the window, files do what the command line's do; during a run a drop is
 // refused.
 TEST_F(NamedTest, ADropOpensItsFolderAndIsRefusedDuringARun) {
-    Start();
+    // The run, when it comes, held at its first file.
+    HANDLE release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    std::atomic<bool> holding{false};
+    vrnl::RunJob::Hooks hold;
+    hold.fill = [&](std::size_t, std::uint64_t, const vrnl::StopSignal&) {
+        holding = true;
+        WaitForSingleObject(release, 20000);
+    };
+    Start({}, hold);
     SendMessageW(Form1->Handle(), WM_DROPFILES, reinterpret_cast<WPARAM>(Drop({Msg() + L"\\b.txt"})), 0);
     EXPECT_EQ(Form1->FileListBox1->Directory(), Msg());
     EXPECT_EQ(Selected(), (std::vector<std::wstring>{L"b.txt"}));
     EXPECT_TRUE(GetWindowLongW(Form1->Handle(), GWL_EXSTYLE) & WS_EX_ACCEPTFILES);
 
-    // A run held at its first file.
     vrnl::Options.ConfirmRun = 0;
-    HANDLE release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    std::atomic<bool> holding{false};
-    Form1->RunHooks.fill = [&](std::size_t, std::uint64_t, const vrnl::StopSignal&) {
-        holding = true;
-        WaitForSingleObject(release, 20000);
-    };
     SendMessageW(Form1->BitBtn1->Handle(), BM_CLICK, 0, 0);
     ASSERT_TRUE(test::WaitUntil([&] { return holding.load(); }, 20000));
     EXPECT_FALSE(GetWindowLongW(Form1->Handle(), GWL_EXSTYLE) & WS_EX_ACCEPTFILES) << "drops are taken during a run";

@@ -24,9 +24,10 @@ protected:
         vrnl::Options = vrnl::TOptions{};
         settings = Dir() + L"vrnl.dat";
     }
-    // Start-up as the program does it, with `named` on its command line.
-    void Start(std::vector<std::wstring> named = {}) {
-        plat::Application.CreateForm<vrnl::TForm1>(settings, std::move(named));
+    // Start-up as the program does it, with `named` on its command line; its runs tell
+    // `hooks` as they go.
+    void Start(std::vector<std::wstring> named = {}, vrnl::RunJob::Hooks hooks = {}) {
+        plat::Application.CreateForm<vrnl::TForm1>(settings, std::move(named), std::move(hooks));
         plat::Application.CreateForm<vrnl::TForm2>();
         vrnl::Form1->Show();
         Pump();

@@ -1,8 +1,7 @@
 #pragma once
-// A run as the window runs it, waited for: the same job, started the same way, then a
-// wait for its end in place of the window's timer, and what it kept put away as the
-// window puts it away (no owner for the system's warnings). For the tests of the run and
-// the benchmark's batch rows.
+// A run as the window runs it, waited for: the same job, started the same way, ended by
+// the run's own end, what it kept put away as the window puts it away (no owner for the
+// system's warnings). For the tests of the run.
 
 #include <exception>
 #include <functional>
@@ -21,25 +20,16 @@
 
 namespace test {
 
-struct RunEnd {
-    std::vector<std::size_t> done;   // files whose source is done, in order
-    std::vector<std::wstring> stay;  // folders of old texts that stayed where they are
-    bool stopped = false;
-};
-
-// Runs `plan` to its end. `done` hears of the files whose source is done, also when the
-// run fails; the failure is then raised, once what was kept has been put away.
-inline RunEnd RunAndWait(vrnl::RunPlan plan, vrnl::RunJob::Hooks hooks = {},
-                         const std::function<void(const vrnl::RunFile&)>& done = {}) {
+// Runs `plan` to its end, through the run's own end (RunJob::Finish). `done` hears of the
+// files rewritten in place, also when the run fails; the failure is then raised, once what
+// was kept has been put away.
+inline vrnl::RunJob::End RunAndWait(vrnl::RunPlan plan, vrnl::RunJob::Hooks hooks = {},
+                                    const std::function<void(const vrnl::RunFile&)>& done = {}) {
     vrnl::RunJob job(std::move(plan), std::move(hooks));
-    job.Wait();
-    RunEnd end;
-    end.done = job.Read().done;
-    end.stopped = job.Stopped();
+    vrnl::RunJob::End end = job.Finish(nullptr);
     if (done)
-        for (std::size_t k : end.done) done(job.Plan().files[k]);
-    end.stay = job.PutAwayKept(nullptr);
-    if (job.Error()) std::rethrow_exception(job.Error());
+        for (std::size_t k : end.rewrittenInPlace) done(job.Plan().files[k]);
+    if (end.error) std::rethrow_exception(end.error);
     return end;
 }
 
@@ -50,7 +40,7 @@ inline vrnl::FoundAnswer NoFoundQuestion(const std::wstring&) {
 
 // The run button's run over `list`, bare names in the current directory, waited for:
 // nothing when nothing is selected or the question is answered with Cancel.
-inline std::optional<RunEnd> RunSelected(const vrnl::FileEntries& list, const vrnl::ConfirmFn& confirm,
+inline std::optional<vrnl::RunJob::End> RunSelected(const vrnl::FileEntries& list, const vrnl::ConfirmFn& confirm,
                                          const std::function<void(int index)>& deselect = {},
                                          const vrnl::FoundFn& found = NoFoundQuestion) {
     std::optional<vrnl::RunPlan> plan = vrnl::PrepareRun(list, L"", vrnl::Options, confirm, found);

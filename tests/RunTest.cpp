@@ -72,11 +72,12 @@ protected:
         for (const wchar_t* n : {L"a.txt", L"b.txt", L"c.txt"}) test::WriteBytes(n, kText);
     }
     void StartHeld(Hold& hold) {
-        Start();
-        Options.ConfirmRun = 0;
-        Form1->RunHooks.fill = hold.Hook();
+        vrnl::RunJob::Hooks hooks;
+        hooks.fill = hold.Hook();
         // The runs' threads, as they end: how many ran, and that the last one is done.
-        Form1->RunHooks.ended = [this] { ++runsEnded; };
+        hooks.ended = [this] { ++runsEnded; };
+        Start({}, hooks);
+        Options.ConfirmRun = 0;
         // The progress window, as the test looks at it: every time it is shown.
         SetWindowSubclass(Progress(), CountShows, 1, reinterpret_cast<DWORD_PTR>(&shows));
     }
@@ -148,7 +149,7 @@ TEST_F(RunTest, ALongRunShowsItsWindowAfterTheDelayAndTakesNoInput) {
     // before then shows nothing.
     const auto shown = std::find_if(ticks.seen.begin(), ticks.seen.end(), [](const auto& t) { return t.first > 0; });
     ASSERT_NE(shown, ticks.seen.end()) << "shown outside a tick of the run's timer";
-    EXPECT_EQ(shown - ticks.seen.begin() + 1, vrnl::TForm1::kProgressDelayTicks) << "shown at another tick";
+    EXPECT_EQ(shown - ticks.seen.begin() + 1, static_cast<std::ptrdiff_t>(vrnl::RunJob::kReadingsBeforeProgress)) << "shown at another tick";
     vrnl::RunWindow& w = Form1->Progress();
     EXPECT_EQ(test::WindowText(Progress()), L"Дублирование строк");
     EXPECT_EQ(GetWindow(Progress(), GW_OWNER), Form1->Handle()) << "owned by the main window";

@@ -56,10 +56,11 @@ constexpr UINT_PTR kRunTimer = 1;
 
 }  // namespace
 
-TForm1::TForm1(std::wstring settingsPath, std::vector<std::wstring> named)
+TForm1::TForm1(std::wstring settingsPath, std::vector<std::wstring> named, RunJob::Hooks runHooks)
     : plat::Form(L"Varnel 1.0", 513, 330, plat::BorderStyle::Single),
       settings_(settingsPath.empty() ? FindSettingsFiles() : SettingsFiles{settingsPath, settingsPath}),
-      named_(std::move(named)) {
+      named_(std::move(named)),
+      runHooks_(std::move(runHooks)) {
     Form1 = this;
     FileListBox1 = Add<plat::FileListBox>(*this, 288, 8, 217, 241, kMessageFilesMask);
     FilterComboBox1 = Add<plat::FilterComboBox>(*this, 288, 264, 217, 21);
@@ -220,10 +221,11 @@ void TForm1::StartRun(RunPlan plan) {
         plat::ShowMessage(cut, Handle());
     lastState_ = {};
     ticks_ = 0;
+    deselected_ = 0;
     progress_->Reset(plan.kind == RunKind::Refresh);
     const HWND self = Handle();
     focusBeforeRun_ = GetFocus();
-    job_ = std::make_unique<RunJob>(std::move(plan), RunHooks);
+    job_ = std::make_unique<RunJob>(std::move(plan), runHooks_);
     // The window takes no click, key or menu while the run goes on, and goes on
     // answering and painting, as the owner of a modal box does.
     EnableWindow(self, FALSE);
@@ -238,24 +240,26 @@ void TForm1::RunTick() {
     }
     lastState_ = job_->Read();
     // What has been rewritten in place is done: no second press doubles it again.
-    DeselectDone(*job_, lastState_.done);
+    DeselectDone(job_->Plan(), lastState_.rewrittenInPlace);
     if (lastState_.finished) {
         // A box of the program's that is open (a repaint's error, say) keeps this window
         // disabled until it is answered: the run's end waits for a tick after it.
         if (plat::OpenBoxes() == 0) FinishRun();
         return;
     }
-    if (++ticks_ >= kProgressDelayTicks) ShowRunProgress(*job_);
+    if (++ticks_ >= RunJob::kReadingsBeforeProgress) ShowRunProgress(*job_);
 }
 
-void TForm1::DeselectDone(const RunJob& job, const std::vector<std::size_t>& done) {
-    // By name, in the folder the run was of: the lists may have moved meanwhile (a
-    // folder or a drive that went).
-    const RunPlan& plan = job.Plan();
-    if (done.empty() || !plat::SameFileName(FileListBox1->Directory(), plan.folder)) return;
+void TForm1::DeselectDone(const RunPlan& plan, const std::vector<std::size_t>& rewritten) {
+    // Those not deselected yet, by name, in the folder the run was of: the lists may have
+    // moved meanwhile (a folder or a drive that went).
+    if (rewritten.size() <= deselected_) return;
+    const std::vector<std::size_t> fresh(rewritten.begin() + static_cast<std::ptrdiff_t>(deselected_), rewritten.end());
+    deselected_ = rewritten.size();
+    if (!plat::SameFileName(FileListBox1->Directory(), plan.folder)) return;
     std::vector<std::wstring> names;
-    names.reserve(done.size());
-    for (std::size_t k : done) names.push_back(plan.files[k].entry);
+    names.reserve(fresh.size());
+    for (std::size_t k : fresh) names.push_back(plan.files[k].entry);
     FileListBox1->Deselect(names);
 }
 
@@ -267,54 +271,48 @@ void TForm1::ShowRunProgress(const RunJob& job) {
     taskbar_.Show(Handle(), lastState_.bytesDone, lastState_.totalBytes);
 }
 
-std::vector<std::wstring> TForm1::EndRun(RunJob& job) {
+RunJob::End TForm1::EndRun(RunJob& job) {
     KillTimer(Handle(), kRunTimer);
-    job.Wait();
-    DeselectDone(job, job.Read().done);
-    taskbar_.Clear(Handle());
     // Whichever way the run ended, what it replaced goes to the Recycle Bin, while the
     // window still takes no input (the system may warn, owned by it).
-    std::vector<std::wstring> stay = job.PutAwayKept(Handle());
+    RunJob::End end = job.Finish(Handle());
+    DeselectDone(job.Plan(), end.rewrittenInPlace);
+    taskbar_.Clear(Handle());
     EnableWindow(Handle(), TRUE);
     DragAcceptFiles(Handle(), TRUE);
     progress_->Hide();
     // Only while the user is still here: SetFocus would bring the window back from
     // wherever the user went meanwhile. Activated later, it gives the focus back itself.
     if (GetActiveWindow() == Handle() && focusBeforeRun_ && IsWindow(focusBeforeRun_)) ::SetFocus(focusBeforeRun_);
-    return stay;
+    return end;
 }
 
 void TForm1::FinishRun() {
     // Out of job_ first: a box of the put-away handles messages, and nothing may end the
     // run again meanwhile.
     const std::unique_ptr<RunJob> job = std::move(job_);
-    const std::vector<std::wstring> stay = EndRun(*job);
+    const RunJob::End end = EndRun(*job);
     // After the run's thread has ended, and owned by this window: what went wrong,
     // then where the old texts are when they could not go to the Recycle Bin.
-    if (const std::exception_ptr error = job->Error()) {
+    if (end.error) {
         try {
-            std::rethrow_exception(error);
+            std::rethrow_exception(end.error);
         } catch (const std::exception& e) {
             plat::ShowException(e, Handle());
         }
     }
     // A refresh that went through says what it did.
-    if (!job->Error() && !job->Stopped() && job->Plan().kind == RunKind::Refresh) {
-        std::size_t refreshed = 0, added = 0;
-        for (std::size_t k = 0; k < job->Results().size(); ++k)
-            if (RunJob::Done(job->Results()[k].outcome)) ++(job->Plan().files[k].original.empty() ? added : refreshed);
-        std::wstring summary = RefreshSummary(refreshed, job->Read().counts);
-        if (added > 0) summary += L" Добавлено новых: " + std::to_wstring(added) + L".";
-        plat::ShowMessage(summary, Handle());
-    }
-    for (const std::wstring& folder : stay) plat::ShowMessage(KeptMessage(folder), Handle());
+    const RunPlan& plan = job->Plan();
+    if (end.Through() && plan.kind == RunKind::Refresh)
+        plat::ShowMessage(RefreshSummary(end.Refreshed(plan), end.counts, false, end.Added(plan)), Handle());
+    for (const std::wstring& folder : end.stay) plat::ShowMessage(KeptMessage(folder), Handle());
 }
 
 void TForm1::StopRun() {
     if (!job_) return;
     const std::unique_ptr<RunJob> job = std::move(job_);
     job->Cancel();
-    for (const std::wstring& folder : EndRun(*job)) plat::ShowMessage(KeptMessage(folder), Handle());
+    for (const std::wstring& folder : EndRun(*job).stay) plat::ShowMessage(KeptMessage(folder), Handle());
 }
 
 void TForm1::DriveComboBox1Change() {

@@ -29,8 +29,10 @@ namespace vrnl {
 class TForm1 : public plat::Form {
 public:
     // The options are kept where FindSettingsFiles says, unless a caller names the file
-    // (`settingsPath`); `named` are the files and folders on the command line.
-    explicit TForm1(std::wstring settingsPath = {}, std::vector<std::wstring> named = {});
+    // (`settingsPath`); `named` are the files and folders on the command line. The runs
+    // tell `runHooks` as they go (tests hold a run at a moment with them).
+    explicit TForm1(std::wstring settingsPath = {}, std::vector<std::wstring> named = {},
+                    RunJob::Hooks runHooks = {});
 
     plat::FileListBox* FileListBox1;
     plat::FilterComboBox* FilterComboBox1;
@@ -73,11 +75,6 @@ public:
     bool Running() const { return job_ != nullptr; }
     // The window a long run shows.
     RunWindow& Progress() { return *progress_; }
-    // What each run's threads tell as they go (tests hold a run at a moment with it).
-    RunJob::Hooks RunHooks;
-    // The window reads a run's state every RunJob::kReadEveryMs while it goes on; after
-    // this many readings (half a second) the run's window appears.
-    static constexpr int kProgressDelayTicks = 10;
 
 private:
     // The window's question about what a look found, or about new originals to add.
@@ -94,8 +91,9 @@ private:
     // The window back to the user, and what the run replaced put away; the run taken
     // out of job_ first, so that nothing ends it twice. The folders that stay where
     // they are, when they could not go to the Recycle Bin.
-    std::vector<std::wstring> EndRun(RunJob& job);
-    void DeselectDone(const RunJob& job, const std::vector<std::size_t>& done);
+    RunJob::End EndRun(RunJob& job);
+    // Deselects the files of `rewritten` not deselected yet.
+    void DeselectDone(const RunPlan& plan, const std::vector<std::size_t>& rewritten);
 
     SettingsFiles settings_;
     std::vector<std::wstring> named_;  // from the command line, opened at creation
@@ -104,7 +102,9 @@ private:
     std::unique_ptr<RunWindow> progress_;
     std::unique_ptr<RunJob> job_;
     RunJob::State lastState_;
-    int ticks_ = 0;  // of the run's timer, since the run started
+    unsigned ticks_ = 0;          // of the run's timer, since the run started
+    std::size_t deselected_ = 0;  // of the run's files rewritten in place
+    RunJob::Hooks runHooks_;      // what each run's threads tell as they go
     HWND focusBeforeRun_ = nullptr;
     plat::TaskbarProgress taskbar_;
 };
