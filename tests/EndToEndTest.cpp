@@ -728,98 +728,129 @@ private:
 
 // The window goes on answering throughout, the run's window appears with the file and
 // its number, and its Отмена stops the run with the file as it was and no temporary
-// file left.
+// file left. A machine fast enough to end the run before the click reaches it gets a
+// file twice as large, and again: what is asserted is the stop, not the machine's speed.
 TEST_F(EndToEndTest, ALongRunCanBeWatchedAndStopped) {
-    const std::wstring big = data + L"big.txt";
-    WriteBigFile(big, 512ull << 20);
-    const std::uint64_t size = plat::FileSizeOf(big);
     Settings("1\r\n1\r\n1\r\n1\r\n0\r\n");  // in place, no question
-    Varnel app(exe, data);
-    ASSERT_NE(app.main, nullptr);
-    app.Select({L"big.txt"});
-    PostMessageW(RunButton(app), BM_CLICK, 0, 0);
+    const std::wstring big = data + L"big.txt";
+    for (std::uint64_t mib = 512;; mib *= 2) {
+        SCOPED_TRACE(std::to_string(mib) + " MiB");
+        WriteBigFile(big, mib << 20);
+        const std::uint64_t size = plat::FileSizeOf(big);
+        Varnel app(exe, data);
+        ASSERT_NE(app.main, nullptr);
+        app.Select({L"big.txt"});
+        PostMessageW(RunButton(app), BM_CLICK, 0, 0);
 
-    HWND progress = nullptr;
-    Answers answers(app.main);
-    ASSERT_TRUE(WaitFor([&] {
-        EXPECT_TRUE(answers()) << "the main window did not answer";
-        progress = TopWindow(app.Pid(), L"Дублирование строк");
-        return progress != nullptr || plat::FileSizeOf(big) != size;
-    }));
-    ASSERT_NE(progress, nullptr) << "the run ended before its window appeared: the file is too small for this machine";
-    EXPECT_EQ(GetWindow(progress, GW_OWNER), app.main);
-    EXPECT_FALSE(IsWindowEnabled(app.main)) << "the main window takes no input meanwhile";
-    EXPECT_NE(ChildWithText(progress, big), nullptr) << "the file in hand";
-    EXPECT_NE(ChildWithText(progress, L"файл 1 из 1"), nullptr);
-    for (int i = 0; i < 5; ++i) EXPECT_TRUE(answers());
-
-    PostMessageW(ChildWithText(progress, L"Отмена"), BM_CLICK, 0, 0);
-    ASSERT_TRUE(WaitFor([&] {
-        answers();
-        return !IsWindowVisible(progress) && IsWindowEnabled(app.main);
-    }));
-    EXPECT_GT(answers.Count(), 5);
-    EXPECT_EQ(plat::FileSizeOf(big), size) << "the file in hand is as it was";
-    EXPECT_EQ(test::ListFiles(data), (std::vector<std::wstring>{L"a.txt", L"b.txt", L"big.txt", L"c.msg"}))
-        << "no temporary file left";
-    EXPECT_TRUE(app.SelectedInList(L"big.txt")) << "not done, so still selected";
-    PostMessageW(app.main, WM_CLOSE, 0, 0);
-    ASSERT_TRUE(app.Ended());
+        HWND progress = nullptr;
+        Answers answers(app.main);
+        ASSERT_TRUE(WaitFor([&] {
+            EXPECT_TRUE(answers()) << "the main window did not answer";
+            progress = TopWindow(app.Pid(), L"Дублирование строк");
+            return progress != nullptr || plat::FileSizeOf(big) != size;
+        }));
+        bool ranThrough = progress == nullptr;
+        if (!ranThrough) {
+            EXPECT_EQ(GetWindow(progress, GW_OWNER), app.main);
+            EXPECT_FALSE(IsWindowEnabled(app.main)) << "the main window takes no input meanwhile";
+            EXPECT_NE(ChildWithText(progress, big), nullptr) << "the file in hand";
+            EXPECT_NE(ChildWithText(progress, L"файл 1 из 1"), nullptr);
+            for (int i = 0; i < 5; ++i) EXPECT_TRUE(answers());
+            PostMessageW(ChildWithText(progress, L"Отмена"), BM_CLICK, 0, 0);
+            ASSERT_TRUE(WaitFor([&] {
+                answers();
+                return !IsWindowVisible(progress) && IsWindowEnabled(app.main);
+            }));
+            EXPECT_GT(answers.Count(), 5);
+            ranThrough = plat::FileSizeOf(big) != size && !app.SelectedInList(L"big.txt");
+        }
+        if (ranThrough && mib < 2048) {
+            PostMessageW(app.main, WM_CLOSE, 0, 0);
+            ASSERT_TRUE(app.Ended());
+            continue;  // the run was done before the click: more to do next time
+        }
+        EXPECT_EQ(plat::FileSizeOf(big), size) << "the file in hand is as it was";
+        EXPECT_EQ(test::ListFiles(data), (std::vector<std::wstring>{L"a.txt", L"b.txt", L"big.txt", L"c.msg"}))
+            << "no temporary file left";
+        EXPECT_TRUE(app.SelectedInList(L"big.txt")) << "not done, so still selected";
+        PostMessageW(app.main, WM_CLOSE, 0, 0);
+        ASSERT_TRUE(app.Ended());
+        break;
+    }
     DeleteFileW(big.c_str());
 }
 
 // A batch of many small files, each flushed to the disk: the window answers while it
 // goes on and shows which file is in hand; stopped, every file before the one in hand
-// is done and no longer selected, every file after it untouched and still selected.
+// is doubled, the rest are as they were and stay selected, and what was done went to
+// the Recycle Bin. A run that ends before the click is tried again with four times the
+// files.
 TEST_F(EndToEndTest, ALongBatchCanBeWatchedAndStopped) {
-    constexpr int kFiles = 400;
-    const std::vector<std::wstring> names = ManyFiles(L"m%03d.msg", kFiles, [](int) { return kText; });
     Settings("1\r\n1\r\n1\r\n1\r\n0\r\n");  // in place, no question
-    Varnel app(exe, data);
-    ASSERT_NE(app.main, nullptr);
-    app.Select(names);
-    PostMessageW(RunButton(app), BM_CLICK, 0, 0);
+    for (int attempt = 0, files = 400;; ++attempt, files *= 4) {
+        SCOPED_TRACE(std::to_string(files) + " files");
+        const std::wstring format = L"m" + std::to_wstring(attempt) + L"_%04d.msg";
+        const std::vector<std::wstring> names = ManyFiles(format.c_str(), files, [](int) { return kText; });
+        std::vector<std::wstring> trashedBefore;
+        for (const test::Trashed& t : test::TrashedFrom(data)) trashedBefore.push_back(t.name);
+        Varnel app(exe, data);
+        ASSERT_NE(app.main, nullptr);
+        app.Select(names);
+        PostMessageW(RunButton(app), BM_CLICK, 0, 0);
 
-    HWND progress = nullptr;
-    Answers answers(app.main);
-    const auto doubledSoFar = [&] {
-        int n = 0;
-        while (n < kFiles && test::ReadBytes(data + names[n]) == kDoubled) ++n;
-        return n;
-    };
-    ASSERT_TRUE(WaitFor([&] {
-        EXPECT_TRUE(answers()) << "the main window did not answer";
-        progress = TopWindow(app.Pid(), L"Дублирование строк");
-        return progress != nullptr || test::ReadBytes(data + names.back()) == kDoubled;
-    }));
-    ASSERT_NE(progress, nullptr) << "the run ended before its window appeared: too few files for this machine";
-    HWND number = Child(progress, [](HWND h) { return Text(h).starts_with(L"файл "); });
-    ASSERT_NE(number, nullptr);
-    EXPECT_TRUE(Text(number).ends_with(L" из 400")) << test::Narrow(Text(number));
-    PostMessageW(ChildWithText(progress, L"Отмена"), BM_CLICK, 0, 0);
-    ASSERT_TRUE(WaitFor([&] {
-        answers();
-        return !IsWindowVisible(progress) && IsWindowEnabled(app.main);
-    }));
-
-    const int done = doubledSoFar();
-    const std::vector<std::wstring> selected = app.SelectedNames();  // once: 400 looks across processes
-    for (int i = 0; i < kFiles; ++i) {
-        EXPECT_EQ(test::ReadBytes(data + names[i]), i < done ? kDoubled : kText) << test::Narrow(names[i]);
-        const bool isSelected = std::find(selected.begin(), selected.end(), names[i]) != selected.end();
-        EXPECT_EQ(isSelected, i >= done) << test::Narrow(names[i]);
+        HWND progress = nullptr;
+        Answers answers(app.main);
+        const auto doubledSoFar = [&] {
+            int n = 0;
+            while (n < files && test::ReadBytes(data + names[n]) == kDoubled) ++n;
+            return n;
+        };
+        ASSERT_TRUE(WaitFor([&] {
+            EXPECT_TRUE(answers()) << "the main window did not answer";
+            progress = TopWindow(app.Pid(), L"Дублирование строк");
+            return progress != nullptr || test::ReadBytes(data + names.back()) == kDoubled;
+        }));
+        if (progress) {
+            HWND number = Child(progress, [](HWND h) { return Text(h).starts_with(L"файл "); });
+            ASSERT_NE(number, nullptr);
+            EXPECT_TRUE(Text(number).ends_with(L" из " + std::to_wstring(files))) << test::Narrow(Text(number));
+            PostMessageW(ChildWithText(progress, L"Отмена"), BM_CLICK, 0, 0);
+            ASSERT_TRUE(WaitFor([&] {
+                answers();
+                return !IsWindowVisible(progress) && IsWindowEnabled(app.main);
+            }));
+        }
+        const int done = doubledSoFar();
+        if (done == files && attempt < 2) {
+            PostMessageW(app.main, WM_CLOSE, 0, 0);
+            ASSERT_TRUE(app.Ended());
+            for (const std::wstring& n : names) DeleteFileW((data + n).c_str());
+            continue;  // the run was done before the click: more to do next time
+        }
+        ASSERT_NE(progress, nullptr) << "the run ended before its window appeared";
+        const std::vector<std::wstring> selected = app.SelectedNames();  // once: many looks across processes
+        for (int i = 0; i < files; ++i) {
+            EXPECT_EQ(test::ReadBytes(data + names[i]), i < done ? kDoubled : kText) << test::Narrow(names[i]);
+            const bool isSelected = std::find(selected.begin(), selected.end(), names[i]) != selected.end();
+            EXPECT_EQ(isSelected, i >= done) << test::Narrow(names[i]);
+        }
+        std::vector<std::wstring> expected = names;
+        for (const wchar_t* n : {L"a.txt", L"b.txt", L"c.msg"}) expected.push_back(n);
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(test::ListFiles(data), expected) << "no temporary file left";
+        // What was done before the stop went to the Recycle Bin, with its old texts.
+        std::vector<test::Trashed> recycled;
+        for (const test::Trashed& t : test::TrashedFrom(data))
+            if (std::find(trashedBefore.begin(), trashedBefore.end(), t.name) == trashedBefore.end())
+                recycled.push_back(t);
+        ASSERT_EQ(recycled.size(), 1u);
+        const std::vector<std::wstring> kept =
+            test::ListFiles(test::TrashFolder() + L"\\files\\" + recycled[0].name + L"\\");
+        EXPECT_EQ(kept, std::vector<std::wstring>(names.begin(), names.begin() + done));
+        PostMessageW(app.main, WM_CLOSE, 0, 0);
+        ASSERT_TRUE(app.Ended());
+        break;
     }
-    std::vector<std::wstring> expected = names;
-    for (const wchar_t* n : {L"a.txt", L"b.txt", L"c.msg"}) expected.push_back(n);
-    std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(test::ListFiles(data), expected) << "no temporary file left";
-    // What was done before the stop went to the Recycle Bin, with its old texts.
-    const auto recycled = test::TrashedFrom(data);
-    ASSERT_EQ(recycled.size(), 1u);
-    const std::vector<std::wstring> kept = test::ListFiles(test::TrashFolder() + L"\\files\\" + recycled[0].name + L"\\");
-    EXPECT_EQ(kept, std::vector<std::wstring>(names.begin(), names.begin() + done));
-    PostMessageW(app.main, WM_CLOSE, 0, 0);
-    ASSERT_TRUE(app.Ended());
 }
 
 // Killed in the middle of a run, the program leaves every file with all of its old text
