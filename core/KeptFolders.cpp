@@ -145,14 +145,6 @@ OldTextPlace KeptFolders::OldTextOf(const std::wstring& target, const std::wstri
     return old;
 }
 
-std::vector<std::wstring> KeptFolders::Made() const {
-    const std::lock_guard lock(mutex_);
-    std::vector<std::wstring> made;
-    for (const auto& [key, folder] : folders_)
-        if (!folder.path.empty()) made.push_back(folder.path);
-    return made;
-}
-
 std::vector<std::wstring> KeptFolders::PutAway(HWND owner) {
     std::vector<std::wstring> stay;
     const std::lock_guard lock(mutex_);

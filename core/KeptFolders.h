@@ -74,8 +74,6 @@ public:
     // nothing (or the run kept nothing), goes away. The folders that stay where they
     // are (no Recycle Bin).
     std::vector<std::wstring> PutAway(HWND owner);
-    // The folders made so far.
-    std::vector<std::wstring> Made() const;
 
 private:
     struct Folder {

@@ -124,11 +124,4 @@ std::size_t RefreshedLines(const RefreshWorkspace& workspace, const std::vector<
                            const std::vector<std::basic_string_view<U>>& original, std::size_t j,
                            RefreshLine<U> (&lines)[3]);
 
-// The Levenshtein distance of a and b in units (as they are, nothing folded) when it is
-// at most `limit`, otherwise limit + 1: what the measure of "similar" above computes. Pairs that still differ in more
-// than 1024 units each once their common start and end are set aside count as beyond any limit. It costs at most about
-// (limit / 32 + 2) word operations a unit of the longer line.
-template <class U>
-std::size_t BoundedEditDistance(std::basic_string_view<U> a, std::basic_string_view<U> b, std::size_t limit);
-
 }  // namespace vrnl

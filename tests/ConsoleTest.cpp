@@ -80,40 +80,6 @@ TEST_F(ConsoleOutput, TextWithoutAStreamOrAReaderIsNotWrittenAndRaisesNothing) {
     CloseHandle(write);
 }
 
-TEST_F(ConsoleOutput, BytesGoThroughAsTheyAre) {
-    const std::string bytes("a\r\n\nb\rc\x1a\0\xff\xfe#", 12);
-    const std::wstring name = Dir() + L"raw.bin";
-    {
-        plat::UniqueFile file = Create(name);
-        plat::WriteRawBytes(file.get(), bytes);
-        plat::WriteRawBytes(file.get(), "");
-    }
-    EXPECT_EQ(test::Printable(test::ReadBytes(name)), test::Printable(bytes));
-
-    // Read back from a pipe, to its end when the writer closes it.
-    HANDLE read = nullptr, write = nullptr;
-    ASSERT_TRUE(CreatePipe(&read, &write, nullptr, 0));
-    plat::WriteRawBytes(write, bytes);
-    CloseHandle(write);
-    std::string got;
-    char buf[5];
-    for (std::size_t n; (n = plat::ReadRawBytes(read, buf, sizeof buf)) > 0;) got.append(buf, n);
-    EXPECT_EQ(test::Printable(got), test::Printable(bytes));
-    EXPECT_EQ(plat::ReadRawBytes(read, buf, sizeof buf), 0u) << "the end stays the end";
-    CloseHandle(read);
-}
-
-TEST_F(ConsoleOutput, BytesThatCannotBeWrittenRaise) {
-    HANDLE read = nullptr, write = nullptr;
-    ASSERT_TRUE(CreatePipe(&read, &write, nullptr, 0));
-    CloseHandle(read);
-    EXPECT_THROW(plat::WriteRawBytes(write, "data"), plat::EInOutError);
-    CloseHandle(write);
-    EXPECT_THROW(plat::WriteRawBytes(nullptr, "data"), plat::EInOutError);
-    char buf[4];
-    EXPECT_THROW(plat::ReadRawBytes(INVALID_HANDLE_VALUE, buf, sizeof buf), plat::EInOutError);
-}
-
 TEST_F(ConsoleOutput, ProgressWritesNothingWhereItIsNoConsole) {
     const std::wstring name = Dir() + L"log.txt";
     {

@@ -99,7 +99,6 @@ TEST_F(KeepTest, ASecondRunInTheSameSecondAndNamesDifferingInCaseGetPlacesOfThei
     EXPECT_EQ(second.PlaceIn(Dir(), L"a.txt"), folder + L" (2)\\a.txt") << "the same folder, named with its separator";
     EXPECT_EQ(first.PlaceIn(Dir(), L"A (2).TXT"), folder + L"\\A (2).TXT");
     vrnl::KeptFolders unused(t);
-    EXPECT_TRUE(unused.Made().empty()) << "made only when something is kept";
     EXPECT_TRUE(unused.PutAway(nullptr).empty());
     EXPECT_TRUE(first.PutAway(nullptr).empty()) << "empty, so gone";
     EXPECT_TRUE(second.PutAway(nullptr).empty());

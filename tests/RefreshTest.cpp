@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/DoubledText.h"
+#include "core/refresh/Distance.h"
 #include "core/Refresh.h"
 
 using namespace std::string_literals;
@@ -166,6 +167,14 @@ bool Similar(const std::string& a, const std::string& b) {
 
 // ---- The distance ---------------------------------------------------------------------
 
+// The bounded edit distance the matching measures lines by: exact when at most `limit`,
+// otherwise limit + 1.
+template <class U>
+std::size_t Bounded(View<U> a, View<U> b, std::size_t limit) {
+    vrnl::refresh::Distance<U> distance;
+    return distance(a, b, limit);
+}
+
 struct DistanceCase {
     std::string a, b;
     std::size_t distance;
@@ -188,13 +197,13 @@ TEST(RefreshDistance, KnownDistances) {
         {long130, std::string(64, 'y') + "-" + std::string(66, 'y'), 1},  // at a block's edge
     };
     for (const DistanceCase& c : cases) {
-        EXPECT_EQ(vrnl::BoundedEditDistance<char>(c.a, c.b, 1000), c.distance) << c.a << " / " << c.b;
-        EXPECT_EQ(vrnl::BoundedEditDistance<char>(c.b, c.a, 1000), c.distance) << "either way round";
+        EXPECT_EQ(Bounded<char>(c.a, c.b, 1000), c.distance) << c.a << " / " << c.b;
+        EXPECT_EQ(Bounded<char>(c.b, c.a, 1000), c.distance) << "either way round";
         if (c.distance > 0) {
-            EXPECT_EQ(vrnl::BoundedEditDistance<char>(c.a, c.b, c.distance - 1), c.distance)
+            EXPECT_EQ(Bounded<char>(c.a, c.b, c.distance - 1), c.distance)
                 << "one over the limit reads as limit + 1";
         }
-        EXPECT_EQ(vrnl::BoundedEditDistance<char>(c.a, c.b, c.distance), c.distance) << "at the limit";
+        EXPECT_EQ(Bounded<char>(c.a, c.b, c.distance), c.distance) << "at the limit";
     }
 }
 
@@ -217,7 +226,7 @@ TEST(RefreshDistance, AgreesWithThePlainTable) {
         }
         const std::size_t truth = Levenshtein(a, b);
         for (std::size_t limit : {truth, truth + 3, truth ? truth - 1 : 0, std::size_t{0}, std::size_t(rng() % 250)})
-            ASSERT_EQ(vrnl::BoundedEditDistance<char>(a, b, limit), std::min(truth, limit + 1))
+            ASSERT_EQ(Bounded<char>(a, b, limit), std::min(truth, limit + 1))
                 << "round " << round << ", limit " << limit;
     }
 }
@@ -236,13 +245,13 @@ TEST(RefreshDistance, WideUnitsAreComparedWhole) {
         b = a;
         for (int k = rng() % 8; k > 0 && !b.empty(); --k) b[rng() % b.size()] = pool[rng() % pool.size()];
         if (rng() % 3 == 0) b.resize(rng() % 150, pool[1]);
-        ASSERT_EQ(vrnl::BoundedEditDistance<char32_t>(a, b, 400), Levenshtein(a, b)) << "round " << round;
+        ASSERT_EQ(Bounded<char32_t>(a, b, 400), Levenshtein(a, b)) << "round " << round;
         std::u16string a16, b16;
         for (char32_t c : a) a16 += static_cast<char16_t>(c);
         for (char32_t c : b) b16 += static_cast<char16_t>(c);
         const std::size_t truth16 =
             Levenshtein(std::u32string(a16.begin(), a16.end()), std::u32string(b16.begin(), b16.end()));
-        ASSERT_EQ(vrnl::BoundedEditDistance<char16_t>(a16, b16, 400), truth16) << "round " << round;
+        ASSERT_EQ(Bounded<char16_t>(a16, b16, 400), truth16) << "round " << round;
     }
 }
 
@@ -269,7 +278,7 @@ TEST(RefreshDistance, LongLinesInTheBandAgreeWithThePlainTable) {
         const std::size_t truth = Levenshtein(a, b);
         for (std::size_t limit :
              {truth, truth + 1, truth ? truth - 1 : 0, std::size_t{64}, std::size_t(rng() % 71), std::size_t{0}})
-            ASSERT_EQ(vrnl::BoundedEditDistance<char>(a, b, limit), std::min(truth, limit + 1))
+            ASSERT_EQ(Bounded<char>(a, b, limit), std::min(truth, limit + 1))
                 << "round " << round << ", lengths " << a.size() << " and " << b.size() << ", limit " << limit;
     }
 }
@@ -278,11 +287,11 @@ TEST(RefreshDistance, LinesThatDifferOverMoreThan1024UnitsAreNotCompared) {
     std::string a(1100, 'a'), b = a;
     b.front() = 'b';
     b.back() = 'b';  // 1100 units between the two ends in each
-    EXPECT_EQ(vrnl::BoundedEditDistance<char>(a, b, 500), 501u);
+    EXPECT_EQ(Bounded<char>(a, b, 500), 501u);
     b = a;
     b[50] = 'b';
     b[1000] = 'b';  // 951 units between: compared
-    EXPECT_EQ(vrnl::BoundedEditDistance<char>(a, b, 500), 2u);
+    EXPECT_EQ(Bounded<char>(a, b, 500), 2u);
 }
 
 // ---- Reading a doubled file -------------------------------------------------------------

@@ -79,21 +79,6 @@ bool ConsoleWriter::Write(std::wstring_view text) const {
     }
 }
 
-void WriteRawBytes(HANDLE h, std::string_view bytes) {
-    if (Missing(h)) throw EInOutError(ERROR_INVALID_HANDLE);
-    if (!WriteFileAll(h, bytes)) RaiseLastIoError(ERROR_WRITE_FAULT);
-}
-
-std::size_t ReadRawBytes(HANDLE h, void* buffer, std::size_t size) {
-    if (Missing(h)) throw EInOutError(ERROR_INVALID_HANDLE);
-    const DWORD n = static_cast<DWORD>(size < 0x40000000 ? size : 0x40000000);
-    DWORD got = 0;
-    if (ReadFile(h, buffer, n, &got, nullptr)) return got;
-    // A pipe whose writer has closed its end has simply ended.
-    if (GetLastError() == ERROR_BROKEN_PIPE) return 0;
-    RaiseLastIoError(ERROR_READ_FAULT);
-}
-
 ProgressLine::ProgressLine(HANDLE h) : h_(h), active_(IsConsole(h)) {}
 
 void ProgressLine::Show(std::wstring_view text) {

@@ -41,13 +41,6 @@ private:
     bool console_;
 };
 
-// Bytes as they are, nothing converted (the text of standard input, doubled, to
-// standard output). Raises EInOutError when they cannot all be written.
-void WriteRawBytes(HANDLE h, std::string_view bytes);
-// Up to `size` bytes read as they are (ReadFile): 0 at the end, which for a pipe is
-// also its writer having closed it. Raises EInOutError on any other failure.
-std::size_t ReadRawBytes(HANDLE h, void* buffer, std::size_t size);
-
 // One line that shows how far the work is, updated in place on a console ("\r", the
 // text, spaces over what is left of the old text) and cleared at the end. Where the
 // stream is not a console (a file, a pipe, nothing), it writes nothing at all: a log
