@@ -243,10 +243,14 @@ void CutAtRandom::Rounds(bool keep) {
             EXPECT_TRUE(said.starts_with("Прерванный запуск от ") && said.ends_with(" завершён: " + kept + "\r\n") &&
                         said.find(test::Narrow(here)) != std::string::npos && said.find("\r\n") == said.size() - 2)
                 << test::Printable(said);
-            // Of what was recycled from here (the next run's own folder too), the cut run's.
+            // Of what was recycled from here, the cut run's. The next run's own folder,
+            // which holds next.dat, may bear the same name: made in the same second,
+            // once the cut run's empty one has gone.
             std::vector<test::Trashed> recycled;
             for (const test::Trashed& item : test::TrashedFrom(here))
-                if (item.fromPath + L"\\" == folders.withRecord[0]) recycled.push_back(item);
+                if (item.fromPath + L"\\" == folders.withRecord[0] &&
+                    !test::Exists(test::TrashFolder() + L"\\files\\" + item.name + L"\\next.dat"))
+                    recycled.push_back(item);
             if (keep && done > 0) {
                 ASSERT_EQ(recycled.size(), 1u) << "the cut run's folder was not recycled";
                 ExpectKeptTexts(test::TrashFolder() + L"\\files\\" + recycled[0].name + L"\\", replaced, when.c_str());
