@@ -2,6 +2,9 @@
 
 #include <windows.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "platform/io/Encoding.h"
 #include "platform/io/FileUtil.h"
 #include "platform/io/Names.h"
@@ -166,6 +169,89 @@ TEST(FileRoutines, SystemPatternSpellsTheFolderAlone) {
     EXPECT_EQ(plat::SystemPattern(L"\\\\server\\share\\dir ", L"*.txt"), L"\\\\?\\UNC\\server\\share\\dir \\*.txt");
     EXPECT_EQ(plat::SystemPattern(folder, L"*"), folder + L"\\*");
     EXPECT_EQ(plat::SystemPattern(folder, L"vrnl*.tmp"), L"\\\\?\\" + folder + L"\\vrnl*.tmp");
+}
+
+// Each file call takes a name as the program keeps it (plain, full or relative) and
+// reaches that very file: one ending in a dot or a space, one in a folder whose name ends
+// so, one past 300 characters. What each call did is looked at through "\\?\" directly,
+// and the file of the name the system's trimming would give is left as it was.
+TEST_F(FileRoutinesTest, EachFileCallReachesANameAsWritten) {
+    std::wstring deep = L"длинная\\";
+    while (Dir().size() + deep.size() < 300) deep += std::wstring(40, L'ж') + L"\\";
+    const struct {
+        std::wstring folder;  // relative, made by the calls ("" for the test's own)
+        std::wstring name;    // in it
+    } cases[] = {
+        {L"", L"a."},
+        {L"", L"b "},
+        {L"папка.", L"c.txt"},
+        {L"пробел ", L"d.."},
+        {deep, L"e.txt"},
+    };
+    const std::wstring v = L"\\\\?\\" + Dir();
+    test::WriteBytes(L"a", "other");
+    test::WriteBytes(L"b", "other");
+    ASSERT_TRUE(CreateDirectoryW(L"папка", nullptr));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(test::Narrow(c.folder + c.name));
+        const std::wstring folder = plat::FullDirectory(c.folder);
+        std::vector<std::wstring> made;  // each folder on the way, outermost first
+        for (std::size_t at = 0; at < c.folder.size();) {
+            const std::size_t end = std::min(c.folder.find(L'\\', at), c.folder.size());
+            made.push_back(c.folder.substr(0, end));
+            at = end + 1;
+        }
+        for (const std::wstring& f : made) {
+            ASSERT_TRUE(plat::MakeFolder(f)) << GetLastError();
+            ASSERT_TRUE(plat::DirectoryExists(f));
+            ASSERT_NE(GetFileAttributesW((v + f).c_str()) & FILE_ATTRIBUTE_DIRECTORY, 0u) << "not that very folder";
+        }
+        const std::wstring name = plat::Join(folder, c.name), exact = plat::Join(v + c.folder, c.name);
+        {
+            const plat::UniqueFile file = plat::OpenFile(name, GENERIC_WRITE, 0, CREATE_NEW);
+            ASSERT_TRUE(file) << GetLastError();
+            DWORD put = 0;
+            ASSERT_TRUE(WriteFile(file.get(), "one", 3, &put, nullptr));
+        }
+        EXPECT_EQ(test::ReadBytes(exact), "one");
+        EXPECT_TRUE(plat::FileExists(name));
+        EXPECT_EQ(plat::FileSizeOf(name), 3u);
+
+        // Replaced, linked, copied and moved to names of the same kind.
+        const std::wstring next = name + L".new.", link = name + L" link ", copy = name + L" copy.";
+        test::WriteBytes(exact + L".new.", "two");
+        plat::ReplaceFileAtomic(next, name);
+        EXPECT_EQ(test::ReadBytes(exact), "two");
+        EXPECT_FALSE(test::Exists(exact + L".new."));
+        ASSERT_TRUE(plat::MakeLink(name, link));
+        EXPECT_EQ(test::ReadBytes(exact + L" link "), "two");
+        EXPECT_TRUE(plat::CopyToNew(name, copy));
+        EXPECT_FALSE(plat::CopyToNew(name, copy)) << "over a name that is taken";
+        EXPECT_TRUE(plat::MoveToNew(copy, copy + L"moved "));
+        EXPECT_EQ(test::ReadBytes(exact + L" copy.moved "), "two");
+        EXPECT_TRUE(plat::FileSetAttr(name, FILE_ATTRIBUTE_HIDDEN));
+        EXPECT_EQ(plat::FileGetAttr(name) & FILE_ATTRIBUTE_HIDDEN, static_cast<DWORD>(FILE_ATTRIBUTE_HIDDEN));
+        EXPECT_EQ(GetFileAttributesW(exact.c_str()) & FILE_ATTRIBUTE_HIDDEN, static_cast<DWORD>(FILE_ATTRIBUTE_HIDDEN));
+
+        // Listed in its folder under its own name.
+        std::vector<std::wstring> listed;
+        WIN32_FIND_DATAW fd;
+        if (const plat::UniqueFind find = plat::FindFirst(folder, L"*", fd))
+            do
+                if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) listed.push_back(fd.cFileName);
+            while (FindNextFileW(find.get(), &fd));
+        for (const std::wstring& n : {c.name, c.name + L" link ", c.name + L" copy.moved "})
+            EXPECT_NE(std::find(listed.begin(), listed.end(), n), listed.end()) << test::Narrow(n);
+
+        // And gone again, the folders with it.
+        for (const std::wstring& n : {name, link, copy + L"moved "}) EXPECT_TRUE(plat::DeleteFileQuiet(n));
+        EXPECT_FALSE(plat::FileExists(name));
+        for (auto f = made.rbegin(); f != made.rend(); ++f) EXPECT_TRUE(plat::RemoveFolder(*f)) << GetLastError();
+    }
+    EXPECT_EQ(test::ReadBytes(L"a"), "other");
+    EXPECT_EQ(test::ReadBytes(L"b"), "other");
+    EXPECT_TRUE(plat::DirectoryExists(L"папка"));
+    EXPECT_EQ(test::ListFiles(Dir()), (std::vector<std::wstring>{L"a", L"b"}));
 }
 
 TEST(FileRoutines, ExtractFilePathKeepsTheSeparator) {
