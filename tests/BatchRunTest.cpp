@@ -219,7 +219,8 @@ TEST_F(BatchRunTest, AFailureStopsTheFilesComposedAhead) {
         << "a temporary file or a folder was left";
 }
 
-// Where the result of each file goes, decided once as the run is planned.
+// Where the result of each file goes, decided once as the run is planned. With no
+// extension, the target is the name Windows gives the file, without the dot it would end in.
 TEST(BatchRun, ThePlanSaysWhetherAFileIsRewrittenInPlace) {
     const struct {
         int toSource;
@@ -229,7 +230,6 @@ TEST(BatchRun, ThePlanSaysWhetherAFileIsRewrittenInPlace) {
         bool rewritesSource;
     } cases[] = {
         {1, L"vnl", L"a.txt", L"a.txt", true},   {0, L"vnl", L"a.txt", L"a.vnl", false},
-        // No extension: the name Windows gives the file, without the dot it would end in.
         {0, L"TXT", L"a.txt", L"a.TXT", true},   {0, L"", L"a.txt", L"a", false},
         {0, L"txt", L"noext", L"noext.txt", false}, {0, L"", L"noext", L"noext", true},
         {0, L"", L"a.", L"a.", true},
