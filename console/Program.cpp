@@ -110,8 +110,8 @@ std::vector<RunSource> Session::Sources(const Targets& targets) const {
         if (refresh) {
             original = originals ? originals->For(file) : targets.refreshNew;
             if (original.empty()) {
-                Say(L"Нет нового оригинала для файла " + file + L" в папке " +
-                    targets.refreshNew + L": он не обновляется.");
+                Say(L"Нет нового оригинала для файла " + file + L" в папке " + targets.refreshNew +
+                    L": он не обновляется.");
                 continue;
             }
         }
@@ -125,8 +125,7 @@ std::vector<RunSource> Session::Sources(const Targets& targets) const {
     for (const std::wstring& original : originals->WithoutTranslation(names)) {
         if (!args_.addNew) {
             if (!Quiet())
-                Say(L"Новый оригинал без перевода: " + original +
-                    L" (--add-new добавит его в папку переводов).");
+                Say(L"Новый оригинал без перевода: " + original + L" (--add-new добавит его в папку переводов).");
             continue;
         }
         sources.emplace_back(static_cast<int>(sources.size()), plat::ExtractFileName(original), original, L"",
@@ -277,8 +276,7 @@ void Session::TellFiles(const RunPlan& plan, const RunJob::End& end) const {
                 break;
             case RunJob::Outcome::Written:
                 if (Verbose())
-                    Say((!refresh ? L"Готов: " : f.original.empty() ? L"Добавлен: " : L"Обновлён: ") +
-                        f.target);
+                    Say((!refresh ? L"Готов: " : f.original.empty() ? L"Добавлен: " : L"Обновлён: ") + f.target);
                 break;
             case RunJob::Outcome::Unchanged:
                 if (Verbose()) Say(L"Без изменений: " + f.target);

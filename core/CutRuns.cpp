@@ -75,7 +75,8 @@ void RemoveTemp(const std::wstring& name) {
 // The record of the folder, taken for this process alone: nothing when there is none of
 // ours, or a run that goes on holds it. Its bytes in `bytes`.
 plat::UniqueFile TakeRecord(const std::wstring& folder, std::string& bytes) {
-    plat::UniqueFile record = plat::OpenFile(plat::Join(folder, kRunRecordName), GENERIC_READ | DELETE, 0, OPEN_EXISTING);
+    plat::UniqueFile record =
+        plat::OpenFile(plat::Join(folder, kRunRecordName), GENERIC_READ | DELETE, 0, OPEN_EXISTING);
     LARGE_INTEGER size{};
     // A record is small: a large file of that name is not one.
     if (!record || !GetFileSizeEx(record.get(), &size) || size.QuadPart > (16 << 20)) return {};

@@ -85,7 +85,8 @@ RunRecord::RunRecord(const std::wstring& folder, const RunRecordEntries& entries
     : path_(plat::Join(folder, kRunRecordName)) {
     // Others may read it; no other run may take it (for its own, or to finish it) while
     // this one goes.
-    file_ = plat::OpenFile(path_, GENERIC_READ | GENERIC_WRITE | DELETE, FILE_SHARE_READ, CREATE_NEW, FILE_ATTRIBUTE_NORMAL);
+    file_ = plat::OpenFile(path_, GENERIC_READ | GENERIC_WRITE | DELETE, FILE_SHARE_READ, CREATE_NEW,
+                           FILE_ATTRIBUTE_NORMAL);
     if (!file_) plat::RaiseLastIoErrorOn(folder, ERROR_ACCESS_DENIED);
     try {
         Append(FormatRunRecord(entries));

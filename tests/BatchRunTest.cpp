@@ -229,11 +229,15 @@ TEST(BatchRun, ThePlanSaysWhetherAFileIsRewrittenInPlace) {
         const wchar_t* target;  // its name
         bool rewritesSource;
     } cases[] = {
-        {1, L"vnl", L"a.txt", L"a.txt", true},   {0, L"vnl", L"a.txt", L"a.vnl", false},
-        {0, L"TXT", L"a.txt", L"a.TXT", true},   {0, L"", L"a.txt", L"a", false},
-        {0, L"txt", L"noext", L"noext.txt", false}, {0, L"", L"noext", L"noext", true},
+        {1, L"vnl", L"a.txt", L"a.txt", true},
+        {0, L"vnl", L"a.txt", L"a.vnl", false},
+        {0, L"TXT", L"a.txt", L"a.TXT", true},
+        {0, L"", L"a.txt", L"a", false},
+        {0, L"txt", L"noext", L"noext.txt", false},
+        {0, L"", L"noext", L"noext", true},
         {0, L"", L"a.", L"a.", true},
-        {0, L"vnl", L"a.b.txt", L"a.b.vnl", false}, {0, L"vnl", L".profile", L".vnl", false},
+        {0, L"vnl", L"a.b.txt", L"a.b.vnl", false},
+        {0, L"vnl", L".profile", L".vnl", false},
     };
     for (const auto& c : cases) {
         vrnl::TOptions options;

@@ -254,9 +254,13 @@ TEST(Placement, SiblingNames) {
         const wchar_t* ext;
         const wchar_t* target;
     } cases[] = {
-        {L"readme.txt", L"vnl", L"readme.vnl"}, {L"a.b.txt", L"vnl", L"a.b.vnl"}, {L"noext", L"vnl", L"noext.vnl"},
-        {L".profile", L"vnl", L".vnl"},         {L"readme.txt", L"", L"readme"},
-        {L"noext", L"", L"noext"},              {L"a.", L"", L"a."},
+        {L"readme.txt", L"vnl", L"readme.vnl"},
+        {L"a.b.txt", L"vnl", L"a.b.vnl"},
+        {L"noext", L"vnl", L"noext.vnl"},
+        {L".profile", L"vnl", L".vnl"},
+        {L"readme.txt", L"", L"readme"},
+        {L"noext", L"", L"noext"},
+        {L"a.", L"", L"a."},
     };
     for (const auto& c : cases) EXPECT_EQ(vrnl::SiblingName(c.source, c.ext), c.target) << test::Narrow(c.source);
 }

@@ -65,7 +65,7 @@ TEST(FileRoutines, AConversionTheSystemRefusesRaises) {
 // or the path is too long for some call (248 characters and more: making a folder stops
 // there), "\\?\UNC\" for a share; a "\\?\" name is the very name already.
 TEST_F(FileRoutinesTest, SystemNameIsPlainUnlessTheSystemWouldMisreadIt) {
-    const std::wstring here = Dir();      // the current folder, with its separator
+    const std::wstring here = Dir();               // the current folder, with its separator
     const std::wstring drive = here.substr(0, 2);  // its drive, "C:"
     const std::wstring v = L"\\\\?\\";
     const std::wstring longName = L"C:\\" + std::wstring(250, L'я');
@@ -147,7 +147,8 @@ TEST_F(FileRoutinesTest, FullNameKeepsEachComponentAsWritten) {
         {L"\\\\?\\Volume{0}\\a.", L"\\\\?\\Volume{0}\\a."},
         {L"", L""},
     };
-    for (const auto& c : cases) EXPECT_EQ(test::Narrow(plat::FullName(c.name)), test::Narrow(c.full)) << test::Narrow(c.name);
+    for (const auto& c : cases)
+        EXPECT_EQ(test::Narrow(plat::FullName(c.name)), test::Narrow(c.full)) << test::Narrow(c.name);
     // A folder by itself: only a drive's root keeps its separator.
     EXPECT_EQ(plat::FullDirectory(L""), Here());
     EXPECT_EQ(plat::FullDirectory(L"sub.\\"), here + L"sub.");
@@ -182,11 +183,7 @@ TEST_F(FileRoutinesTest, EachFileCallReachesANameAsWritten) {
         std::wstring folder;  // relative, made by the calls ("" for the test's own)
         std::wstring name;    // in it
     } cases[] = {
-        {L"", L"a."},
-        {L"", L"b "},
-        {L"папка.", L"c.txt"},
-        {L"пробел ", L"d.."},
-        {deep, L"e.txt"},
+        {L"", L"a."}, {L"", L"b "}, {L"папка.", L"c.txt"}, {L"пробел ", L"d.."}, {deep, L"e.txt"},
     };
     const std::wstring v = L"\\\\?\\" + Dir();
     test::WriteBytes(L"a", "other");
@@ -236,8 +233,7 @@ TEST_F(FileRoutinesTest, EachFileCallReachesANameAsWritten) {
         // Listed in its folder under its own name.
         std::vector<std::wstring> listed;
         WIN32_FIND_DATAW fd;
-        if (const plat::UniqueFind find = plat::FindFirst(folder, L"*", fd))
-            do
+        if (const plat::UniqueFind find = plat::FindFirst(folder, L"*", fd)) do
                 if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) listed.push_back(fd.cFileName);
             while (FindNextFileW(find.get(), &fd));
         for (const std::wstring& n : {c.name, c.name + L" link ", c.name + L" copy.moved "})
