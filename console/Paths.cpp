@@ -15,28 +15,7 @@ namespace {
 
 std::wstring Quoted(const std::wstring& s) { return L"«" + s + L"»"; }
 
-// The full path of a name as given. The system makes it (relative to the current
-// directory, "/" and ".." read), but a last component ending in a dot or a space stays
-// as it was typed: the system would trim it, and so name another file (Linux tools
-// and shares make such names). A "\\?\" name is the very name already.
-std::wstring FullExact(const std::wstring& name) {
-    if (plat::IsVerbatimName(name)) return name;
-    const std::wstring full = plat::FullPathName(name);
-    const std::size_t sep = name.find_last_of(L"\\/:");
-    const std::wstring last = sep == std::wstring::npos ? name : name.substr(sep + 1);
-    const bool trimmed = !last.empty() && (last.back() == L'.' || last.back() == L' ');
-    if (!trimmed || last.find_first_not_of(L". ") == std::wstring::npos) return full;
-    return plat::Join(plat::ExtractFilePath(full), last);
-}
-
-// The folder itself: "C:\A\" and "\\?\C:\A\" name "C:\A".
-std::wstring WithoutTrailingSeparator(std::wstring dir) {
-    const std::size_t root = plat::IsVerbatimName(dir) ? 7 : 3;  // "C:\" and "\\?\C:\" stay
-    while (dir.size() > root && dir.back() == L'\\') dir.pop_back();
-    return dir;
-}
-
-std::wstring KeyOf(const std::wstring& path) { return plat::CaseKey(plat::Plain(path)); }
+std::wstring KeyOf(const std::wstring& path) { return plat::CaseKey(path); }
 
 // Code 2 or 3: what was looked for is not there.
 bool IsNotThere(const plat::EInOutError& e) {
@@ -53,16 +32,14 @@ ResolvedPaths ResolvePaths(const std::vector<std::wstring>& paths, const std::ws
             if (seen.insert(KeyOf(file)).second) resolved.files.push_back(file);
     };
     for (const std::wstring& path : paths) {
-        const std::wstring full = FullExact(path);
         // An empty name is no name (the system would take it for the current directory).
-        const DWORD attributes =
-            path.empty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesW(plat::ExactPath(full).c_str());
+        const DWORD attributes = path.empty() ? INVALID_FILE_ATTRIBUTES : plat::FileGetAttr(path);
         if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-            take({plat::ExactPath(plat::LongPathName(full))});
+            take({plat::LongPathName(plat::FullName(path))});
             continue;
         }
         if (attributes != INVALID_FILE_ATTRIBUTES) {
-            const std::wstring folder = plat::LongPathName(WithoutTrailingSeparator(full));
+            const std::wstring folder = plat::LongPathName(plat::FullDirectory(path));
             resolved.folders.push_back(folder);
             take(plat::FindFiles(folder, mask, recursive));
             continue;
@@ -119,20 +96,19 @@ Targets ResolveTargets(const ConsoleArgs& args) {
         targets.folders = resolved.folders;
         if (args.mode != Mode::Refresh) return targets;
 
-        const std::wstring full = FullExact(args.refreshNew);
-        const DWORD attributes = GetFileAttributesW(plat::ExactPath(full).c_str());
+        const DWORD attributes = plat::FileGetAttr(args.refreshNew);
         if (attributes == INVALID_FILE_ATTRIBUTES)
             return refuse(L"нет такого файла или папки: " + Quoted(args.refreshNew) + L" (новые оригиналы, --refresh)");
         targets.refreshNewIsFolder = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
         if (targets.refreshNewIsFolder) {
-            targets.refreshNew = plat::ExactPath(plat::LongPathName(WithoutTrailingSeparator(full)));
+            targets.refreshNew = plat::LongPathName(plat::FullDirectory(args.refreshNew));
             for (const std::wstring& folder : resolved.folders)
                 if (KeyOf(folder) == KeyOf(targets.refreshNew))
                     return refuse(L"папка " + Quoted(args.refreshNew) +
                                   L" названа и папкой новых оригиналов, и папкой файлов, которые обновляются");
             return targets;
         }
-        targets.refreshNew = plat::ExactPath(plat::LongPathName(full));
+        targets.refreshNew = plat::LongPathName(plat::FullName(args.refreshNew));
         if (args.paths.size() != 1 || targets.files.size() != 1)
             return refuse(L"новый оригинал " + Quoted(args.refreshNew) +
                           L" — файл: он годится, только когда назван один файл, который обновляется");

@@ -10,9 +10,10 @@
 namespace vrnl::console {
 
 struct ResolvedPaths {
-    // Full paths, each in the form that names that very file (see plat::ExactPath), in
-    // the order named; a file named twice (another spelling, a folder and a pattern
-    // that both give it) is taken once, where it came first.
+    // Full paths as the user wrote them (plat::FullName: a name ending in a dot or a
+    // space is that very name), long names spelled out, in the order named; a file
+    // named twice (another spelling, a folder and a pattern that both give it) is taken
+    // once, where it came first.
     std::vector<std::wstring> files;
     // The folders named (full, long names), as their files were taken.
     std::vector<std::wstring> folders;

@@ -110,8 +110,8 @@ std::vector<RunSource> Session::Sources(const Targets& targets) const {
         if (refresh) {
             original = originals ? originals->For(file) : targets.refreshNew;
             if (original.empty()) {
-                Say(L"Нет нового оригинала для файла " + plat::Plain(file) + L" в папке " +
-                    plat::Plain(targets.refreshNew) + L": он не обновляется.");
+                Say(L"Нет нового оригинала для файла " + file + L" в папке " + targets.refreshNew +
+                    L": он не обновляется.");
                 continue;
             }
         }
@@ -125,12 +125,11 @@ std::vector<RunSource> Session::Sources(const Targets& targets) const {
     for (const std::wstring& original : originals->WithoutTranslation(names)) {
         if (!args_.addNew) {
             if (!Quiet())
-                Say(L"Новый оригинал без перевода: " + plat::Plain(original) +
-                    L" (--add-new добавит его в папку переводов).");
+                Say(L"Новый оригинал без перевода: " + original + L" (--add-new добавит его в папку переводов).");
             continue;
         }
         sources.emplace_back(static_cast<int>(sources.size()), plat::ExtractFileName(original), original, L"",
-                             plat::JoinExact(targets.folders.front(), originals->TranslationName(original)));
+                             plat::Join(targets.folders.front(), originals->TranslationName(original)));
     }
     return sources;
 }
@@ -175,7 +174,7 @@ int Session::Stats(const Targets& targets) const {
     TranslationStats total;
     bool failed = false, left = false;
     for (const std::wstring& file : targets.files) {
-        const std::wstring shown = plat::Plain(file);
+        const std::wstring shown = file;
         TranslationStats stats;
         try {
             stats = StatsOf(file, options_, Verbose());
@@ -209,7 +208,7 @@ bool Session::RefuseWhatIsNoText(const RunPlan& plan) const {
     bool any = false;
     for (const RunFile& f : plan.files) {
         if (f.found != FoundText::OneLine && f.found != FoundText::NotText) continue;
-        Say(L"Файл " + plat::Plain(f.path) + L" не изменён: " + FoundWords(f.found) + L".");
+        Say(L"Файл " + f.path + L" не изменён: " + FoundWords(f.found) + L".");
         any = true;
     }
     if (any) Say(L"Ни один файл не изменён (--force дублирует и такие файлы).");
@@ -263,7 +262,7 @@ void Session::TellFiles(const RunPlan& plan, const RunJob::End& end) const {
         const RunJob::FileResult& result = end.results[k];
         if (result.outcome == RunJob::Outcome::NotDone) continue;
         if (plan.dryRun) {
-            out_.Write(plat::Plain(f.path) + L": " + DryRunLine(plan, f, result) + L"\n");
+            out_.Write(f.path + L": " + DryRunLine(plan, f, result) + L"\n");
             continue;
         }
         switch (result.outcome) {
@@ -271,17 +270,16 @@ void Session::TellFiles(const RunPlan& plan, const RunJob::End& end) const {
                 // A translation beside the file is said of unless -q; a file doubled
                 // already, only with -v: a clean repeat of a build step says nothing.
                 if (f.found == FoundText::Original && !Quiet())
-                    Say(plat::Plain(f.path) + L": " + Finding(f) + L"; --force, чтобы заменить");
+                    Say(f.path + L": " + Finding(f) + L"; --force, чтобы заменить");
                 else if (f.found != FoundText::Original && Verbose())
-                    Say(plat::Plain(f.path) + L": " + Finding(f) + L", оставлен как есть");
+                    Say(f.path + L": " + Finding(f) + L", оставлен как есть");
                 break;
             case RunJob::Outcome::Written:
                 if (Verbose())
-                    Say((!refresh ? L"Готов: " : f.original.empty() ? L"Добавлен: " : L"Обновлён: ") +
-                        plat::Plain(f.target));
+                    Say((!refresh ? L"Готов: " : f.original.empty() ? L"Добавлен: " : L"Обновлён: ") + f.target);
                 break;
             case RunJob::Outcome::Unchanged:
-                if (Verbose()) Say(L"Без изменений: " + plat::Plain(f.target));
+                if (Verbose()) Say(L"Без изменений: " + f.target);
                 break;
             case RunJob::Outcome::NotDone: break;
         }

@@ -19,19 +19,16 @@ namespace {
 constexpr std::uint32_t kSettable = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
                                     FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
 
-bool Exists(const std::wstring& name) {
-    return GetFileAttributesW(plat::LongSafe(name).c_str()) != INVALID_FILE_ATTRIBUTES;
-}
+bool Exists(const std::wstring& name) { return plat::FileGetAttr(name) != INVALID_FILE_ATTRIBUTES; }
 
 void SetAttributes(const std::wstring& name, std::uint32_t attributes) {
     attributes &= kSettable;
-    SetFileAttributesW(plat::LongSafe(name).c_str(), attributes == 0 ? FILE_ATTRIBUTE_NORMAL : attributes);
+    plat::FileSetAttr(name, attributes == 0 ? FILE_ATTRIBUTE_NORMAL : attributes);
 }
 
 plat::UniqueFile OpenToRead(const std::wstring& name, DWORD access) {
-    return plat::UniqueFile(CreateFileW(plat::LongSafe(name).c_str(), access,
-                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                        FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    return plat::OpenFile(name, access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, OPEN_EXISTING,
+                          FILE_FLAG_SEQUENTIAL_SCAN);
 }
 
 // Whether `a` and `b` hold the same text: two names of one file, or (a copy, where the
@@ -59,27 +56,27 @@ bool SameText(const std::wstring& a, const std::wstring& b) {
 
 // The second name of a file that was not replaced goes; the file keeps its attributes.
 void RemoveSecondName(const std::wstring& second, const std::wstring& file) {
-    const DWORD attributes = GetFileAttributesW(plat::LongSafe(second).c_str());
+    const DWORD attributes = plat::FileGetAttr(second);
     const bool readOnly = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY);
     // The two names share their attributes: read-only comes off both, and back on the file.
     if (readOnly) SetAttributes(second, attributes & ~FILE_ATTRIBUTE_READONLY);
-    DeleteFileW(plat::LongSafe(second).c_str());
+    plat::DeleteFileQuiet(second);
     if (readOnly) SetAttributes(file, attributes);
 }
 
 void RemoveTemp(const std::wstring& name) {
-    if (DeleteFileW(plat::LongSafe(name).c_str())) return;
-    const DWORD attributes = GetFileAttributesW(plat::LongSafe(name).c_str());
+    if (plat::DeleteFileQuiet(name)) return;
+    const DWORD attributes = plat::FileGetAttr(name);
     if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_READONLY)) return;
     SetAttributes(name, attributes & ~FILE_ATTRIBUTE_READONLY);
-    DeleteFileW(plat::LongSafe(name).c_str());
+    plat::DeleteFileQuiet(name);
 }
 
 // The record of the folder, taken for this process alone: nothing when there is none of
 // ours, or a run that goes on holds it. Its bytes in `bytes`.
 plat::UniqueFile TakeRecord(const std::wstring& folder, std::string& bytes) {
-    plat::UniqueFile record(CreateFileW(plat::LongSafe(plat::Join(folder, kRunRecordName)).c_str(),
-                                        GENERIC_READ | DELETE, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+    plat::UniqueFile record =
+        plat::OpenFile(plat::Join(folder, kRunRecordName), GENERIC_READ | DELETE, 0, OPEN_EXISTING);
     LARGE_INTEGER size{};
     // A record is small: a large file of that name is not one.
     if (!record || !GetFileSizeEx(record.get(), &size) || size.QuadPart > (16 << 20)) return {};
@@ -95,12 +92,11 @@ plat::UniqueFile TakeRecord(const std::wstring& folder, std::string& bytes) {
 std::vector<std::wstring> FilesIn(const std::wstring& folder) {
     std::vector<std::wstring> names;
     WIN32_FIND_DATAW fd;
-    const HANDLE h = FindFirstFileW(plat::LongSafe(plat::Join(folder, L"*")).c_str(), &fd);
-    if (h == INVALID_HANDLE_VALUE) return names;
+    const plat::UniqueFind find = plat::FindFirst(folder, L"*", fd);
+    if (!find) return names;
     do
         if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(fd.cFileName);
-    while (FindNextFileW(h, &fd));
-    FindClose(h);
+    while (FindNextFileW(find.get(), &fd));
     return names;
 }
 
@@ -111,12 +107,12 @@ std::optional<CutRunEnd> Finish(const std::wstring& dir, const std::wstring& fol
     const std::optional<RunRecordEntries> entries = ParseRunRecord(bytes);
     if (!entries) return std::nullopt;
     CutRunEnd end;
-    end.files = plat::Plain(dir);
-    end.folder = plat::Plain(folder);
+    end.files = dir;
+    end.folder = folder;
     end.started = entries->started;
     end.keep = entries->keep;
-    const auto inFolder = [&](const std::wstring& name) { return plat::JoinExact(folder, name); };
-    const auto inDir = [&](const std::wstring& name) { return plat::JoinExact(dir, name); };
+    const auto inFolder = [&](const std::wstring& name) { return plat::Join(folder, name); };
+    const auto inDir = [&](const std::wstring& name) { return plat::Join(dir, name); };
 
     // A file whose read-only was taken off for its rename: as it was, and its second
     // name gone where the rename never came.
@@ -142,7 +138,7 @@ std::optional<CutRunEnd> Finish(const std::wstring& dir, const std::wstring& fol
         const std::wstring file = inDir(r == renamed.end() ? name : r->second);
         if (!Exists(file)) {
             // A name left empty: its old text back.
-            if (MoveFileExW(plat::LongSafe(second).c_str(), plat::LongSafe(file).c_str(), MOVEFILE_WRITE_THROUGH))
+            if (plat::MoveToNew(second, file))
                 ++end.restored;
             else
                 ++end.kept;
@@ -157,11 +153,11 @@ std::optional<CutRunEnd> Finish(const std::wstring& dir, const std::wstring& fol
     FILE_DISPOSITION_INFO gone{TRUE};
     if (!SetFileInformationByHandle(record.get(), FileDispositionInfo, &gone, sizeof gone)) {
         record.reset();
-        DeleteFileW(plat::LongSafe(plat::Join(folder, kRunRecordName)).c_str());
+        plat::DeleteFileQuiet(plat::Join(folder, kRunRecordName));
     }
     record.reset();
-    if (RemoveDirectoryW(plat::LongSafe(folder).c_str())) return end;
-    if (!entries->keep || !plat::SendToRecycleBin(folder, owner)) end.stays = plat::Plain(folder);
+    if (plat::RemoveFolder(folder)) return end;
+    if (!entries->keep || !plat::SendToRecycleBin(folder, owner)) end.stays = folder;
     return end;
 }
 
@@ -169,18 +165,19 @@ std::optional<CutRunEnd> Finish(const std::wstring& dir, const std::wstring& fol
 
 std::vector<CutRunEnd> FinishCutRuns(const std::wstring& dir, HWND owner) {
     std::vector<CutRunEnd> ends;
-    const std::wstring full = plat::FullDirectory(dir.empty() ? L"." : dir);
+    const std::wstring full = plat::FullDirectory(dir);
     std::vector<std::wstring> folders;
     WIN32_FIND_DATAW fd;
-    const HANDLE h = FindFirstFileW(plat::LongSafe(plat::Join(full, L"Varnel*")).c_str(), &fd);
-    if (h == INVALID_HANDLE_VALUE) return ends;
-    do {
-        const std::wstring name = fd.cFileName;
-        if ((fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
-            (name.starts_with(kKeptFolderPrefix) || name.starts_with(kWorkFolderPrefix)))
-            folders.push_back(plat::JoinExact(full, name));
-    } while (FindNextFileW(h, &fd));
-    FindClose(h);
+    {
+        const plat::UniqueFind find = plat::FindFirst(full, L"Varnel*", fd);
+        if (!find) return ends;
+        do {
+            const std::wstring name = fd.cFileName;
+            if ((fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
+                (name.starts_with(kKeptFolderPrefix) || name.starts_with(kWorkFolderPrefix)))
+                folders.push_back(plat::Join(full, name));
+        } while (FindNextFileW(find.get(), &fd));
+    }
     for (const std::wstring& folder : folders)
         if (auto end = Finish(full, folder, owner)) ends.push_back(std::move(*end));
     return ends;

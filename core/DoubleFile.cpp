@@ -106,7 +106,10 @@ DoublingCounts DoubleUnits(const std::wstring& name, plat::UniqueFile file, cons
 }  // namespace
 
 std::wstring SiblingName(const std::wstring& fileName, const std::wstring& ext) {
-    return plat::ChangeFileExt(fileName, L"." + ext);
+    std::wstring sibling = plat::ChangeFileExt(fileName, L"." + ext);
+    // A name that ends in its dot already ("a.", which Linux tools make) is that file itself.
+    if (ext.empty() && sibling != fileName) sibling.pop_back();
+    return sibling;
 }
 
 DoublingCounts DoubleText(const std::wstring& name, plat::UniqueFile file, const FileHead& head,

@@ -48,7 +48,9 @@ std::unique_ptr<ComposedText> ComposeDoubled(const std::wstring& source, const s
                                              plat::TempFile::NameSource tempNames, const DoublingBuffers& buffers,
                                              const FileControl& control);
 
-// The name of the sibling file: the extension of `fileName` changed to "." + ext.
+// The name of the sibling file: the extension of `fileName` changed to "." + ext. A new
+// name is the one Windows gives a file made by it: with no extension, the dot it would
+// end in is no part of it ("readme.txt" gives "readme", "noext" itself).
 std::wstring SiblingName(const std::wstring& fileName, const std::wstring& ext);
 
 }  // namespace vrnl

@@ -26,13 +26,13 @@ std::wstring KeptFolderName(const SYSTEMTIME& t) { return kKeptFolderPrefix + St
 std::wstring WorkFolderName(const SYSTEMTIME& t) { return kWorkFolderPrefix + Stamp(t); }
 
 std::wstring KeptMessage(const std::wstring& folder) {
-    return L"Прежние тексты изменённых файлов сохранены в папке\n" + plat::Plain(folder) +
+    return L"Прежние тексты изменённых файлов сохранены в папке\n" + folder +
            L"\nВ Корзину её поместить не удалось (на этом диске Корзины может не быть).";
 }
 
 namespace {
 
-std::wstring DirKey(const std::wstring& dir) { return plat::CaseKey(plat::FullDirectory(dir.empty() ? L"." : dir)); }
+std::wstring DirKey(const std::wstring& dir) { return plat::CaseKey(plat::FullDirectory(dir)); }
 
 // A name the run's own files take in its folder: its temporary files and its record.
 bool IsRunsOwnName(const std::wstring& name) {
@@ -68,18 +68,18 @@ void KeptFolders::Expect(const std::wstring& file, const std::wstring& keptName)
 KeptFolders::Folder& KeptFolders::Make(const std::wstring& dir) {
     Folder& folder = folders_[DirKey(dir)];
     if (!folder.path.empty()) return folder;
-    const std::wstring files = plat::FullDirectory(dir.empty() ? L"." : dir);
+    const std::wstring files = plat::FullDirectory(dir);
     const std::wstring base = plat::Join(files, name_);
     for (int n = 1;; ++n) {
         std::wstring candidate = n == 1 ? base : base + L" (" + std::to_wstring(n) + L")";
-        if (CreateDirectoryW(plat::LongSafe(candidate).c_str(), nullptr)) {
+        if (plat::MakeFolder(candidate)) {
             // The record before anything else, so that whatever the run leaves in the
             // folder is known to be the run's.
             try {
                 folder.record =
                     std::make_unique<RunRecord>(candidate, RunRecordEntries{started_, keep_, folder.renamed, {}});
             } catch (...) {
-                RemoveDirectoryW(plat::LongSafe(candidate).c_str());
+                plat::RemoveFolder(candidate);
                 throw;
             }
             folder.path = std::move(candidate);
@@ -93,30 +93,23 @@ KeptFolders::Folder& KeptFolders::Make(const std::wstring& dir) {
 
 namespace {
 
-// A name in the folder, in full. The folder adds its length to every name: a long one is
-// named so that no call refuses it.
-std::wstring InFolder(const std::wstring& folder, const std::wstring& name) {
-    return plat::LongSafe(plat::JoinExact(folder, name));
-}
-
 // The run's temporary files that a failure left in its folder: every name of that kind
 // there is the run's.
 void RemoveTemps(const std::wstring& folder) {
     WIN32_FIND_DATAW fd;
-    const HANDLE h = FindFirstFileW(plat::LongSafe(plat::Join(folder, L"vrnl*.tmp")).c_str(), &fd);
-    if (h == INVALID_HANDLE_VALUE) return;
+    const plat::UniqueFind find = plat::FindFirst(folder, L"vrnl*.tmp", fd);
+    if (!find) return;
     do
         if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && IsTempName(fd.cFileName))
-            plat::DeleteFileQuiet(InFolder(folder, fd.cFileName));
-    while (FindNextFileW(h, &fd));
-    FindClose(h);
+            plat::DeleteFileQuiet(plat::Join(folder, fd.cFileName));
+    while (FindNextFileW(find.get(), &fd));
 }
 
 }  // namespace
 
 std::wstring KeptFolders::PlaceIn(const std::wstring& dir, const std::wstring& keptName) {
     const std::lock_guard lock(mutex_);
-    return InFolder(Make(dir).path, keptName);
+    return plat::Join(Make(dir).path, keptName);
 }
 
 plat::TempFile::NameSource KeptFolders::TempNamesIn(const std::wstring& dir) {
@@ -124,7 +117,7 @@ plat::TempFile::NameSource KeptFolders::TempNamesIn(const std::wstring& dir) {
         const std::lock_guard lock(mutex_);
         Folder& folder = Make(dir);
         // The count is the folder's, so that no two files of the run try the same one.
-        return InFolder(folder.path, TempNameFor(folder.temps++));
+        return plat::Join(folder.path, TempNameFor(folder.temps++));
     };
 }
 
@@ -157,7 +150,7 @@ std::vector<std::wstring> KeptFolders::PutAway(HWND owner) {
         // Made for the run's temporary files, and nothing replaced after all (a stop, an
         // error at the first file), or a run that keeps nothing: there is nothing to
         // keep. Only an empty folder goes so.
-        if (RemoveDirectoryW(plat::LongSafe(folder.path).c_str())) continue;
+        if (plat::RemoveFolder(folder.path)) continue;
         if (keep_ && plat::SendToRecycleBin(folder.path, owner)) continue;
         stay.push_back(folder.path);
     }

@@ -19,7 +19,7 @@ namespace vrnl {
 namespace {
 
 // A file's full path as Windows compares names.
-std::wstring NameKey(const std::wstring& name) { return plat::CaseKey(plat::FullPathName(name)); }
+std::wstring NameKey(const std::wstring& name) { return plat::CaseKey(plat::FullName(name)); }
 
 // "a", "a и b", "a, b и c".
 std::wstring JoinNames(const std::vector<std::wstring>& names) {
@@ -76,7 +76,7 @@ std::vector<RunSource> SelectedEntries(const FileEntries& list, const std::wstri
     for (int i = 0; i < list.Count(); ++i) {
         if (!list.Selected(i)) continue;
         std::wstring entry = list.Item(i);
-        std::wstring path = plat::JoinExact(folder, entry);
+        std::wstring path = plat::Join(folder, entry);
         sources.push_back({i, std::move(entry), std::move(path)});
     }
     return sources;
@@ -87,13 +87,12 @@ RunFile PlanFile(const RunSource& source, const TOptions& options) {
     file.index = source.index;
     file.entry = source.entry;
     // Full, so that no current directory matters once the run goes (a repaint makes the
-    // folder on view current again and again); a name the system would trim stays exact.
-    file.path =
-        plat::JoinExact(plat::ExtractFilePath(plat::FullPathName(source.path)), plat::ExtractFileName(source.path));
+    // folder on view current again and again).
+    file.path = plat::FullName(source.path);
     file.size = plat::FileSizeOf(file.path);
-    file.original = source.original.empty() ? L"" : plat::FullPathName(source.original);
+    file.original = plat::FullName(source.original);
     if (!source.target.empty()) {
-        file.target = plat::FullPathName(source.target);
+        file.target = plat::FullName(source.target);
         file.rewritesSource = plat::SameFileName(file.target, file.path);
         return file;
     }
@@ -201,7 +200,7 @@ std::wstring StemKey(const std::wstring& name) { return plat::CaseKey(plat::Chan
 }  // namespace
 
 Originals::Originals(const std::wstring& folder, const std::wstring& mask, const std::wstring& ext) : ext_(ext) {
-    for (const std::wstring& file : plat::FindFiles(plat::FullPathName(folder), L"*", false)) {
+    for (const std::wstring& file : plat::FindFiles(folder, L"*", false)) {
         const std::wstring name = plat::ExtractFileName(file);
         byName_.emplace(plat::CaseKey(name), file);
         if (!plat::MatchesMask(name, mask)) continue;
@@ -311,7 +310,7 @@ std::optional<RunPlan> PrepareRefresh(const FileEntries& list, const std::wstrin
     // A new original has its translation already when the folder on view has a file of
     // that translation's name, whether it is selected or not.
     std::unordered_set<std::wstring> names;
-    for (const std::wstring& file : plat::FindFiles(plat::FullPathName(folder.empty() ? L"." : folder), L"*", false))
+    for (const std::wstring& file : plat::FindFiles(folder, L"*", false))
         names.insert(plat::CaseKey(plat::ExtractFileName(file)));
     const std::vector<std::wstring> added = found.WithoutTranslation(names);
     const std::wstring question = RefreshQuestion(paired.size(), originals, without, added);
@@ -323,7 +322,7 @@ std::optional<RunPlan> PrepareRefresh(const FileEntries& list, const std::wstrin
         if (answer == FoundAnswer::All)
             for (const std::wstring& original : added)
                 paired.emplace_back(-1, plat::ExtractFileName(original), original, L"",
-                                    plat::JoinExact(folder, found.TranslationName(original)));
+                                    plat::Join(folder, found.TranslationName(original)));
     }
     RunPlan plan = PlanRun(paired, options, true, RunKind::Refresh);
     plan.folder = folder;

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "platform/io/Encoding.h"
+#include "platform/io/FileUtil.h"
 #include "platform/io/IoError.h"
 #include "platform/io/Names.h"
 
@@ -81,11 +82,11 @@ std::optional<RunRecordEntries> ParseRunRecord(std::string_view bytes) {
 }
 
 RunRecord::RunRecord(const std::wstring& folder, const RunRecordEntries& entries)
-    : path_(plat::LongSafe(plat::Join(folder, kRunRecordName))) {
+    : path_(plat::Join(folder, kRunRecordName)) {
     // Others may read it; no other run may take it (for its own, or to finish it) while
     // this one goes.
-    file_ = plat::UniqueFile(CreateFileW(path_.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, FILE_SHARE_READ, nullptr,
-                                         CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+    file_ = plat::OpenFile(path_, GENERIC_READ | GENERIC_WRITE | DELETE, FILE_SHARE_READ, CREATE_NEW,
+                           FILE_ATTRIBUTE_NORMAL);
     if (!file_) plat::RaiseLastIoErrorOn(folder, ERROR_ACCESS_DENIED);
     try {
         Append(FormatRunRecord(entries));
@@ -109,7 +110,7 @@ void RunRecord::Remove() {
     FILE_DISPOSITION_INFO gone{TRUE};
     if (!SetFileInformationByHandle(file_.get(), FileDispositionInfo, &gone, sizeof gone)) {
         file_.reset();
-        DeleteFileW(path_.c_str());
+        plat::DeleteFileQuiet(path_);
         return;
     }
     file_.reset();

@@ -22,7 +22,7 @@ void WriteFlag(plat::TextWriter& w, Flag f) { w.WriteLine(IsOn(f) ? "1" : "0"); 
 void WriteSettings(const std::wstring& path, const TOptions& values) {
     // The user's own folder for it is made when it is first needed.
     const std::wstring dir = plat::ExtractFilePath(path);
-    if (!dir.empty() && !plat::DirectoryExists(dir)) CreateDirectoryW(dir.c_str(), nullptr);
+    if (!dir.empty() && !plat::DirectoryExists(dir)) plat::MakeFolder(dir);
     plat::TempFile tmp(TempNamesIn(dir));
     plat::TextWriter& w = tmp.Writer();
     WriteFlag(w, values.SkipEmpty);
@@ -143,7 +143,7 @@ void SaveSettingsChecked(const std::wstring& path, const std::wstring& currentDi
     try {
         WriteSettings(path, values);
     } catch (plat::Exception& e) {
-        e.AddDetail(plat::FullPathName(path));
+        e.AddDetail(plat::FullName(path));
         throw;
     }
     Options = std::move(values);

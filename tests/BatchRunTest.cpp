@@ -219,7 +219,8 @@ TEST_F(BatchRunTest, AFailureStopsTheFilesComposedAhead) {
         << "a temporary file or a folder was left";
 }
 
-// Where the result of each file goes, decided once as the run is planned.
+// Where the result of each file goes, decided once as the run is planned. With no
+// extension, the target is the name Windows gives the file, without the dot it would end in.
 TEST(BatchRun, ThePlanSaysWhetherAFileIsRewrittenInPlace) {
     const struct {
         int toSource;
@@ -228,10 +229,15 @@ TEST(BatchRun, ThePlanSaysWhetherAFileIsRewrittenInPlace) {
         const wchar_t* target;  // its name
         bool rewritesSource;
     } cases[] = {
-        {1, L"vnl", L"a.txt", L"a.txt", true},   {0, L"vnl", L"a.txt", L"a.vnl", false},
-        {0, L"TXT", L"a.txt", L"a.TXT", true},   {0, L"", L"a.txt", L"a.", false},
-        {0, L"txt", L"noext", L"noext.txt", false}, {0, L"", L"noext", L"noext.", true},
-        {0, L"vnl", L"a.b.txt", L"a.b.vnl", false}, {0, L"vnl", L".profile", L".vnl", false},
+        {1, L"vnl", L"a.txt", L"a.txt", true},
+        {0, L"vnl", L"a.txt", L"a.vnl", false},
+        {0, L"TXT", L"a.txt", L"a.TXT", true},
+        {0, L"", L"a.txt", L"a", false},
+        {0, L"txt", L"noext", L"noext.txt", false},
+        {0, L"", L"noext", L"noext", true},
+        {0, L"", L"a.", L"a.", true},
+        {0, L"vnl", L"a.b.txt", L"a.b.vnl", false},
+        {0, L"vnl", L".profile", L".vnl", false},
     };
     for (const auto& c : cases) {
         vrnl::TOptions options;

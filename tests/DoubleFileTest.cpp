@@ -246,14 +246,21 @@ TEST_F(TransformTest, AnEmptyNameDoesNothing) {
 
 using PlacementTest = DoublingTest;
 
+// With no extension, the name Windows gives the file: no dot at its end, unless the name
+// ends in its dot already (then it is that file).
 TEST(Placement, SiblingNames) {
     struct {
         const wchar_t* source;
         const wchar_t* ext;
         const wchar_t* target;
     } cases[] = {
-        {L"readme.txt", L"vnl", L"readme.vnl"}, {L"a.b.txt", L"vnl", L"a.b.vnl"}, {L"noext", L"vnl", L"noext.vnl"},
-        {L".profile", L"vnl", L".vnl"},         {L"readme.txt", L"", L"readme."},
+        {L"readme.txt", L"vnl", L"readme.vnl"},
+        {L"a.b.txt", L"vnl", L"a.b.vnl"},
+        {L"noext", L"vnl", L"noext.vnl"},
+        {L".profile", L"vnl", L".vnl"},
+        {L"readme.txt", L"", L"readme"},
+        {L"noext", L"", L"noext"},
+        {L"a.", L"", L"a."},
     };
     for (const auto& c : cases) EXPECT_EQ(vrnl::SiblingName(c.source, c.ext), c.target) << test::Narrow(c.source);
 }

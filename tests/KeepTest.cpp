@@ -232,7 +232,7 @@ TEST_F(KeepTest, FilesInADeepFolderAreRewrittenAndKept) {
     EXPECT_EQ(test::ReadBytes(L"long name of a message file.txt"), kNew);
     // In the Recycle Bin, or, where a name that long cannot go there, beside the file.
     if (!stays.empty()) {
-        EXPECT_EQ(test::ReadBytes(plat::LongSafe(stays + L"\\long name of a message file.txt")), kOld);
+        EXPECT_EQ(test::ReadBytes(plat::SystemName(stays + L"\\long name of a message file.txt")), kOld);
     } else {
         EXPECT_EQ(test::TrashedFrom(deep).size(), 1u);
     }

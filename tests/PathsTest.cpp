@@ -10,6 +10,7 @@
 
 #include "console/Arguments.h"
 #include "console/Paths.h"
+#include "platform/io/FileUtil.h"
 #include "platform/io/FindFiles.h"
 #include "platform/io/IoError.h"
 #include "platform/io/Names.h"
@@ -66,10 +67,10 @@ protected:
     }
 };
 
-// Everything found names a file as it is given, so the run can open it.
+// Everything found names a file to the file calls the run makes, so the run can open it.
 ::testing::AssertionResult EachIsAFile(const std::vector<std::wstring>& files) {
     for (const std::wstring& f : files) {
-        const DWORD a = GetFileAttributesW(f.c_str());
+        const DWORD a = plat::FileGetAttr(f);
         if (a == INVALID_FILE_ATTRIBUTES || (a & FILE_ATTRIBUTE_DIRECTORY))
             return ::testing::AssertionFailure() << test::Narrow(f) << " names no file";
     }
@@ -154,7 +155,7 @@ INSTANTIATE_TEST_SUITE_P(
                   kMask,
                   false,
                   {L"a.txt", L"a1.txt", L"a[1].txt", L"отчёт.txt", L"sub\\x.txt", L"sub\\y.doc"}},
-        PathsCase{"ANameEndingInADot", {L"точка."}, kMask, false, {L"\\\\?\\{here}точка."}},
+        PathsCase{"ANameEndingInADot", {L"точка."}, kMask, false, {L"точка."}},
         PathsCase{
             "NothingOfThatName", {L"нет.txt"}, kMask, false, {}, L"нет.txt", L"нет такого файла или папки: «нет.txt»"},
         PathsCase{"TheFirstThatNamesNothing",
@@ -209,7 +210,7 @@ TEST_F(PathsTest, AbsoluteAndVerbatimPathsNameTheSameFiles) {
          {Dir() + L"данные\\первый.msg", Dir() + L"данные\\второй.msg", Dir() + L"данные\\третий.txt"}},
         {{verbatim + L"*.sve"}, {Dir() + L"c.sve"}},
         {{verbatim + L"a.txt", L"a.txt", Dir() + L"A.txt"}, {Dir() + L"a.txt"}},
-        {{verbatim + L"точка."}, {verbatim + L"точка."}},
+        {{verbatim + L"точка."}, {Dir() + L"точка."}},
         // "C:name" is relative to the current directory of drive C:, which is ours.
         {{Dir().substr(0, 2) + L"a.txt"}, {Dir() + L"a.txt"}},
     };
@@ -239,21 +240,23 @@ TEST_F(PathsTest, LongPathsAreFoundAndNamedSoTheyOpen) {
          {relative + L"длинный.txt", relative + L"второй.msg", relative + L"прочее.doc", deep + L"внутри.sve"})
         test::WriteBytes(L"\\\\?\\" + Dir() + name, "text\r\n");
     const std::wstring v = L"\\\\?\\" + full;
+    // Found as the user writes them: the file calls spell them so that they open.
+    const std::wstring& f = full;
     struct Case {
         std::vector<std::wstring> paths;
         bool recursive;
         std::vector<std::wstring> files;
     };
     const Case cases[] = {
-        {{relative + L"длинный.txt"}, false, {v + L"длинный.txt"}},
-        {{full + L"длинный.txt", v + L"длинный.txt"}, false, {v + L"длинный.txt"}},
-        {{relative}, false, {v + L"второй.msg", v + L"длинный.txt"}},
-        {{v.substr(0, v.size() - 1)}, true, {v + L"второй.msg", v + L"длинный.txt", v + L"глубже\\внутри.sve"}},
-        {{relative + L"*.doc"}, false, {v + L"прочее.doc"}},
-        {{v + L"д*"}, false, {v + L"длинный.txt"}},
+        {{relative + L"длинный.txt"}, false, {f + L"длинный.txt"}},
+        {{full + L"длинный.txt", v + L"длинный.txt"}, false, {f + L"длинный.txt"}},
+        {{relative}, false, {f + L"второй.msg", f + L"длинный.txt"}},
+        {{v.substr(0, v.size() - 1)}, true, {f + L"второй.msg", f + L"длинный.txt", f + L"глубже\\внутри.sve"}},
+        {{relative + L"*.doc"}, false, {f + L"прочее.doc"}},
+        {{v + L"д*"}, false, {f + L"длинный.txt"}},
         {{L"длинная папка 0 " + std::wstring(40, L'ж')},
          true,
-         {v + L"второй.msg", v + L"длинный.txt", v + L"глубже\\внутри.sve"}},
+         {f + L"второй.msg", f + L"длинный.txt", f + L"глубже\\внутри.sve"}},
     };
     for (const Case& c : cases) {
         const vrnl::console::ResolvedPaths got = ResolvePaths(c.paths, kMask, c.recursive);
@@ -378,8 +381,8 @@ TEST_F(PathsTest, NamesTheSystemWouldTrimAreFoundAndKept) {
     for (const wchar_t* name : {L"точка.", L"пробел ", L"папка.\\внутри.txt", L"папка\\другой.txt"})
         test::WriteBytes(v + name, "t");
     const std::vector<std::wstring> found = plat::FindFiles(Dir() + L"обрезка", L"*.*", true);
-    EXPECT_EQ(Show(found),
-              Show({v + L"пробел ", v + L"точка.", Dir() + L"обрезка\\папка\\другой.txt", v + L"папка.\\внутри.txt"}));
+    const std::wstring r = Dir() + L"обрезка\\";
+    EXPECT_EQ(Show(found), Show({r + L"пробел ", r + L"точка.", r + L"папка\\другой.txt", r + L"папка.\\внутри.txt"}));
     EXPECT_TRUE(EachIsAFile(found));
 }
 
@@ -422,27 +425,6 @@ TEST(Paths, WildcardsAreTakenInTheLastComponentOnly) {
         EXPECT_EQ(plat::HasWildcards(c.name), c.last) << test::Narrow(c.name);
         EXPECT_EQ(plat::HasWildcardsInFolder(c.name), c.folder) << test::Narrow(c.name);
     }
-}
-
-TEST(Paths, ExactPathIsPlainWhereTheSystemTakesItAsItIs) {
-    const std::wstring longDir = L"C:\\" + std::wstring(250, L'я');
-    struct Case {
-        std::wstring full, exact;
-    };
-    const Case cases[] = {
-        {L"C:\\a\\b.txt", L"C:\\a\\b.txt"},
-        {L"\\\\?\\C:\\a\\b.txt", L"C:\\a\\b.txt"},
-        {L"C:\\a.\\b.txt", L"\\\\?\\C:\\a.\\b.txt"},
-        {L"C:\\a\\b.", L"\\\\?\\C:\\a\\b."},
-        {L"C:\\a\\b ", L"\\\\?\\C:\\a\\b "},
-        {L"\\\\?\\C:\\a\\b.", L"\\\\?\\C:\\a\\b."},
-        {L"\\\\server\\share\\b.", L"\\\\?\\UNC\\server\\share\\b."},
-        {L"\\\\?\\UNC\\server\\share\\b.txt", L"\\\\server\\share\\b.txt"},
-        {L"\\\\?\\Volume{0}\\b.txt", L"\\\\?\\Volume{0}\\b.txt"},
-        {longDir, L"\\\\?\\" + longDir},
-        {L"C:\\", L"C:\\"},
-    };
-    for (const Case& c : cases) EXPECT_EQ(test::Narrow(plat::ExactPath(c.full)), test::Narrow(c.exact));
 }
 
 }  // namespace

@@ -10,15 +10,12 @@ NamedFiles SortNamed(const std::vector<std::wstring>& names) {
     std::vector<std::wstring> folders;  // named folders, full
     std::vector<std::wstring> files;    // named files, full
     for (const std::wstring& name : names) {
-        // A name ending in a dot (Linux tools and shares make them) is that very name:
-        // the system would trim the dot, and name another file.
-        const std::wstring full =
-            plat::JoinExact(plat::ExtractFilePath(plat::FullPathName(name)), plat::ExtractFileName(plat::Plain(name)));
-        const std::wstring plain = plat::Plain(full);
+        // A name ending in a dot (Linux tools and shares make them) is that very name.
+        const std::wstring full = plat::FullName(name);
         if (plat::FileExists(full))
-            files.push_back(plain);
+            files.push_back(full);
         else if (plat::DirectoryExists(full))
-            folders.push_back(plat::FullDirectory(plain));
+            folders.push_back(plat::FullDirectory(full));
         else
             named.missing.push_back(name);
     }

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <memory>
 
+#include "platform/io/FileUtil.h"
+#include "platform/io/LongPath.h"
 #include "platform/io/Names.h"
 #include "platform/io/UniqueHandle.h"
 
@@ -102,14 +104,15 @@ FileIdentity ReadIdentity(HANDLE file) {
 
 void CarryIdentity(const FileIdentity& old, const std::wstring& oldName, const std::wstring& newName,
                    AttributeRule rule) {
-    const UniqueFile file(CreateFileW(
-        LongSafe(newName).c_str(),
+    const UniqueFile file = OpenFile(
+        newName,
         READ_CONTROL | WRITE_DAC | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES | FILE_READ_DATA | FILE_WRITE_DATA, 0,
-        nullptr, OPEN_EXISTING, 0, nullptr));
+        OPEN_EXISTING);
     if (!file) return;
     const IdentityCarry carry = WhatToCarry(old, ReadIdentity(file.get()), rule);
     if (carry.Nothing()) return;
-    for (const std::wstring& stream : carry.streams) CopyStream(LongSafe(oldName) + stream, LongSafe(newName) + stream);
+    for (const std::wstring& stream : carry.streams)
+        CopyStream(SystemName(oldName) + stream, SystemName(newName) + stream);
     if (carry.compress) {
         USHORT format = COMPRESSION_FORMAT_DEFAULT;
         DWORD returned = 0;

@@ -10,22 +10,22 @@
 namespace plat {
 
 bool FileExists(const std::wstring& name) {
-    DWORD a = GetFileAttributesW(name.c_str());
+    DWORD a = FileGetAttr(name);
     return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
 bool DirectoryExists(const std::wstring& name) {
-    DWORD a = GetFileAttributesW(name.c_str());
+    DWORD a = FileGetAttr(name);
     return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
-bool DeleteFileQuiet(const std::wstring& name) { return DeleteFileW(name.c_str()) != 0; }
+bool DeleteFileQuiet(const std::wstring& name) { return DeleteFileW(SystemName(name).c_str()) != 0; }
 
 bool DeleteFileEmptied(const std::wstring& name) {
     // Emptied by this thread before it goes: giving back the blocks of a large file then
     // holds up this thread alone, not the system's file service that every program waits
     // on while it removes the file (Wine's, for one).
-    const HANDLE h = CreateFileW(name.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, OPEN_EXISTING,
+    const HANDLE h = CreateFileW(SystemName(name).c_str(), GENERIC_WRITE | DELETE, 0, nullptr, OPEN_EXISTING,
                                  FILE_FLAG_DELETE_ON_CLOSE, nullptr);
     if (h != INVALID_HANDLE_VALUE) {
         // From the end, a piece at a time: freeing the blocks of a large file at once
@@ -54,14 +54,42 @@ bool DeleteFileEmptied(const std::wstring& name) {
 }
 
 bool FileSetAttr(const std::wstring& name, std::uint32_t attributes) {
-    return SetFileAttributesW(name.c_str(), attributes) != 0;
+    return SetFileAttributesW(SystemName(name).c_str(), attributes) != 0;
 }
 
-std::uint32_t FileGetAttr(const std::wstring& name) { return GetFileAttributesW(name.c_str()); }
+std::uint32_t FileGetAttr(const std::wstring& name) { return GetFileAttributesW(SystemName(name).c_str()); }
+
+bool FileGetAttrData(const std::wstring& name, WIN32_FILE_ATTRIBUTE_DATA& data) {
+    return GetFileAttributesExW(SystemName(name).c_str(), GetFileExInfoStandard, &data) != 0;
+}
+
+UniqueFile OpenFile(const std::wstring& name, unsigned long access, unsigned long share, unsigned long disposition,
+                    unsigned long flags) {
+    return UniqueFile(CreateFileW(SystemName(name).c_str(), access, share, nullptr, disposition, flags, nullptr));
+}
+
+UniqueFind FindFirst(const std::wstring& folder, const std::wstring& pattern, WIN32_FIND_DATAW& entry,
+                     bool foldersOnly) {
+    return UniqueFind(FindFirstFileExW(SystemPattern(folder, pattern).c_str(), FindExInfoBasic, &entry,
+                                       foldersOnly ? FindExSearchLimitToDirectories : FindExSearchNameMatch, nullptr,
+                                       FIND_FIRST_EX_LARGE_FETCH));
+}
+
+bool MoveToNew(const std::wstring& from, const std::wstring& to) {
+    return MoveFileExW(SystemName(from).c_str(), SystemName(to).c_str(), MOVEFILE_WRITE_THROUGH) != 0;
+}
+
+bool CopyToNew(const std::wstring& from, const std::wstring& to) {
+    return CopyFileW(SystemName(from).c_str(), SystemName(to).c_str(), TRUE) != 0;
+}
+
+bool MakeFolder(const std::wstring& name) { return CreateDirectoryW(SystemName(name).c_str(), nullptr) != 0; }
+
+bool RemoveFolder(const std::wstring& name) { return RemoveDirectoryW(SystemName(name).c_str()) != 0; }
 
 std::uint64_t FileSizeOf(const std::wstring& name) {
     WIN32_FILE_ATTRIBUTE_DATA d;
-    if (!GetFileAttributesExW(name.c_str(), GetFileExInfoStandard, &d)) return 0;
+    if (!FileGetAttrData(name, d)) return 0;
     return (static_cast<std::uint64_t>(d.nFileSizeHigh) << 32) | d.nFileSizeLow;
 }
 
@@ -78,11 +106,12 @@ ReplaceRetryPause SetReplaceRetryPause(ReplaceRetryPause pause) {
 void PauseBeforeRetry(int attempt) { g_replacePause(attempt); }
 
 void ReplaceFileAtomic(const std::wstring& source, const std::wstring& target) {
-    DWORD a = GetFileAttributesW(target.c_str());
+    const std::wstring from = SystemName(source), to = SystemName(target);
+    DWORD a = GetFileAttributesW(to.c_str());
     if (a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_READONLY)) throw EInOutError(ERROR_ACCESS_DENIED);
 
     for (int attempt = 1;; ++attempt) {
-        if (MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return;
+        if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return;
         const DWORD code = LastErrorOr(ERROR_ACCESS_DENIED);
         bool transient = code == ERROR_ACCESS_DENIED || code == ERROR_SHARING_VIOLATION || code == ERROR_LOCK_VIOLATION;
         if (!transient || attempt == kReplaceAttempts) throw EInOutError(static_cast<int>(code));
@@ -107,7 +136,7 @@ LinkStep AfterLinkFailed(unsigned long code) {
 }
 
 bool MakeLink(const std::wstring& existing, const std::wstring& link) {
-    const std::wstring from = LongSafe(existing), to = LongSafe(link);
+    const std::wstring from = SystemName(existing), to = SystemName(link);
     for (int attempt = 1;; ++attempt) {
         if (CreateHardLinkW(to.c_str(), from.c_str(), nullptr)) return true;
         const DWORD code = LastErrorOr(ERROR_ACCESS_DENIED);
@@ -124,33 +153,11 @@ bool MakeLink(const std::wstring& existing, const std::wstring& link) {
     }
 }
 
-std::wstring FullPathName(const std::wstring& name) {
-    // The system would trim a trailing dot off the name, and so name another file.
-    if (IsVerbatimName(name)) return name;
-    DWORD n = GetFullPathNameW(name.c_str(), 0, nullptr, nullptr);
-    if (n == 0) return name;
-    std::wstring full(n, L'\0');
-    n = GetFullPathNameW(name.c_str(), n, full.data(), nullptr);
-    full.resize(n);
-    return full;
-}
-
 bool SameFileName(const std::wstring& a, const std::wstring& b) {
-    // Full paths: "noext." and "noext" name one file, as do "a.txt" and ".\A.TXT".
-    const std::wstring fa = FullPathName(a), fb = FullPathName(b);
+    // Full paths: "a.txt" and ".\A.TXT" name one file.
+    const std::wstring fa = FullName(a), fb = FullName(b);
     return CompareStringOrdinal(fa.c_str(), static_cast<int>(fa.size()), fb.c_str(), static_cast<int>(fb.size()),
                                 TRUE) == CSTR_EQUAL;
-}
-
-std::wstring FullDirectory(const std::wstring& dir) {
-    std::wstring full = FullPathName(dir);
-    if (full.size() > 3 && full.back() == L'\\') full.pop_back();
-    return full;
-}
-
-std::wstring JoinExact(const std::wstring& dir, const std::wstring& name) {
-    if (name.empty() || (name.back() != L'.' && name.back() != L' ')) return Join(dir, name);
-    return Verbatim(Join(FullDirectory(dir.empty() ? L"." : dir), name));
 }
 
 std::wstring GetCurrentDir() {

@@ -1,9 +1,13 @@
 #pragma once
 // File routines on the wide Win32 API. Names are wide strings, so any name Windows
-// can show works whatever the system code page.
+// can show works whatever the system code page. Each takes a name as the program keeps
+// it and gives the system its SystemName (see LongPath.h).
 
 #include <cstdint>
 #include <string>
+
+#include "platform/io/LongPath.h"
+#include "platform/io/UniqueHandle.h"
 
 namespace plat {
 
@@ -21,6 +25,26 @@ bool DeleteFileEmptied(const std::wstring& name);
 bool FileSetAttr(const std::wstring& name, std::uint32_t attributes);
 // INVALID_FILE_ATTRIBUTES when the name does not exist.
 std::uint32_t FileGetAttr(const std::wstring& name);
+// Its attributes, times and size; false when the name does not exist.
+bool FileGetAttrData(const std::wstring& name, WIN32_FILE_ATTRIBUTE_DATA& data);
+
+// CreateFileW; an owner of nothing when it failed, the system's code left for GetLastError.
+UniqueFile OpenFile(const std::wstring& name, unsigned long access, unsigned long share, unsigned long disposition,
+                    unsigned long flags = 0);
+// The first entry of `folder` that `pattern` (a name, wildcards allowed) matches, by
+// FindFirstFileExW (the basic information, fetched in large pieces); with `foldersOnly`,
+// the system may leave files out (see SystemPattern). An owner of nothing when there is
+// none, the code left for GetLastError.
+UniqueFind FindFirst(const std::wstring& folder, const std::wstring& pattern, WIN32_FIND_DATAW& entry,
+                     bool foldersOnly = false);
+// Gives the file `from` the name `to`, which must be free; written through. False, with
+// the code left for GetLastError, where it failed.
+bool MoveToNew(const std::wstring& from, const std::wstring& to);
+// A copy of `from` under the name `to`, which must be free. False as MoveToNew.
+bool CopyToNew(const std::wstring& from, const std::wstring& to);
+// CreateDirectoryW and RemoveDirectoryW (which removes only an empty folder). False as MoveToNew.
+bool MakeFolder(const std::wstring& name);
+bool RemoveFolder(const std::wstring& name);
 
 // Replaces `target` with `source` in one step (a rename on the same volume), so a
 // reader sees either the old file or the new one. A read-only target is refused with
@@ -51,19 +75,8 @@ ReplaceRetryPause SetReplaceRetryPause(ReplaceRetryPause pause);
 inline constexpr int kReplaceAttempts = 8;
 void PauseBeforeRetry(int attempt);
 
-// The full path the system makes of a name (trailing dots and spaces dropped). A name
-// given through "\\?\" is the very name: it stays as it is.
-std::wstring FullPathName(const std::wstring& name);
-
-// "C:\A\B\" and "C:\A\B" name the same directory; only a root keeps its backslash.
-std::wstring FullDirectory(const std::wstring& dir);
-// The same for a name as a directory lists it: one that the system would trim (ending
-// in a dot or a space, as Linux tools and shares make them) is given through "\\?\",
-// in full, so that it names that very file and not the one without the dot.
-std::wstring JoinExact(const std::wstring& dir, const std::wstring& name);
-
-// Whether two names name the same file: their full paths compared as Windows compares
-// names (ordinal, without case).
+// Whether two names name the same file: their full paths (FullName) compared as Windows
+// compares names (ordinal, without case).
 bool SameFileName(const std::wstring& a, const std::wstring& b);
 
 std::wstring GetCurrentDir();

@@ -7,6 +7,7 @@
 #include "platform/io/FileMask.h"
 #include "platform/io/FileUtil.h"
 #include "platform/io/IoError.h"
+#include "platform/io/LongPath.h"
 #include "platform/io/Names.h"
 #include "platform/io/UniqueHandle.h"
 
@@ -26,26 +27,6 @@ std::size_t LastComponentStart(const std::wstring& name) {
 
 bool HasWildcardChar(const std::wstring& s) { return s.find_first_of(L"*?") != std::wstring::npos; }
 
-// A path Windows reads as a drive or a share ("C:\...", "\\server\..."): only such a
-// verbatim name has a plain spelling ("\\?\Volume{...}\..." has none).
-bool IsDosPath(const std::wstring& plain) {
-    if (plain.size() >= 3 && plain[1] == L':' && plain[2] == L'\\') return true;
-    return plain.starts_with(L"\\\\") && !plain.starts_with(L"\\\\?\\") && !plain.starts_with(L"\\\\.\\");
-}
-
-// Whether a component ends in a dot or a space, which the system trims off a plain
-// name ("." and ".." are no names and are left to it).
-bool HasTrimmedComponent(const std::wstring& plain) {
-    std::size_t start = 0;
-    for (std::size_t i = 0; i <= plain.size(); ++i) {
-        if (i < plain.size() && plain[i] != L'\\') continue;
-        const std::wstring_view part(plain.data() + start, i - start);
-        if (!part.empty() && part != L"." && part != L".." && (part.back() == L'.' || part.back() == L' ')) return true;
-        start = i + 1;
-    }
-    return false;
-}
-
 bool NameLess(const std::wstring& a, const std::wstring& b) {
     if (LessNoCase(a, b)) return true;
     if (LessNoCase(b, a)) return false;
@@ -60,15 +41,14 @@ struct Listing {
 Listing ListFolder(const std::wstring& dir) {
     Listing listing;
     WIN32_FIND_DATAW fd;
-    UniqueFind find(FindFirstFileExW(ExactPath(Join(dir, L"*")).c_str(), FindExInfoBasic, &fd, FindExSearchNameMatch,
-                                     nullptr, FIND_FIRST_EX_LARGE_FETCH));
+    UniqueFind find = FindFirst(dir, L"*", fd);
     if (!find) {
         DWORD code = LastErrorOr(ERROR_PATH_NOT_FOUND);
         // A root without entries lists nothing at all; a folder that is not there is 3.
-        if (code == ERROR_FILE_NOT_FOUND && DirectoryExists(ExactPath(dir))) return listing;
+        if (code == ERROR_FILE_NOT_FOUND && DirectoryExists(dir)) return listing;
         if (code == ERROR_FILE_NOT_FOUND) code = ERROR_PATH_NOT_FOUND;
         EInOutError error(static_cast<int>(code));
-        error.AddDetail(Plain(dir));
+        error.AddDetail(dir);
         throw error;
     }
     do {
@@ -84,7 +64,7 @@ Listing ListFolder(const std::wstring& dir) {
     // A listing cut short is not the folder's files.
     if (GetLastError() != ERROR_NO_MORE_FILES) {
         EInOutError error(static_cast<int>(LastErrorOr(ERROR_READ_FAULT)));
-        error.AddDetail(Plain(dir));
+        error.AddDetail(dir);
         throw error;
     }
     std::sort(listing.files.begin(), listing.files.end(), NameLess);
@@ -102,33 +82,28 @@ bool HasWildcardsInFolder(const std::wstring& name) {
     return end > from && HasWildcardChar(name.substr(from, end - from));
 }
 
-std::wstring ExactPath(const std::wstring& full) {
-    const std::wstring plain = Plain(full);
-    if (!IsDosPath(plain)) return full;
-    return HasTrimmedComponent(plain) ? Verbatim(plain) : LongSafe(plain);
-}
-
 std::wstring LongPathName(const std::wstring& name) {
-    const std::wstring exact = ExactPath(name);
+    const std::wstring exact = SystemName(name);
     DWORD n = GetLongPathNameW(exact.c_str(), nullptr, 0);
     if (n == 0) return name;
     std::wstring longName(n, L'\0');
     n = GetLongPathNameW(exact.c_str(), longName.data(), n);
     if (n == 0 || n >= longName.size()) return name;
     longName.resize(n);
-    return longName;
+    // Asked through "\\?\" or not, it is kept as it was written.
+    return IsVerbatimName(name) ? longName : Plain(longName);
 }
 
 std::vector<std::wstring> FindFiles(const std::wstring& dir, const std::wstring& mask, bool recursive) {
     std::vector<std::wstring> found;
     // Depth first, by hand: a tree may be deeper than the stack is.
-    std::vector<std::wstring> pending{dir};
+    std::vector<std::wstring> pending{FullDirectory(dir)};
     while (!pending.empty()) {
         const std::wstring folder = std::move(pending.back());
         pending.pop_back();
         const Listing listing = ListFolder(folder);
         for (const std::wstring& name : listing.files)
-            if (MatchesMask(name, mask)) found.push_back(ExactPath(Join(folder, name)));
+            if (MatchesMask(name, mask)) found.push_back(Join(folder, name));
         if (!recursive) break;
         for (auto sub = listing.folders.rbegin(); sub != listing.folders.rend(); ++sub)
             pending.push_back(Join(folder, *sub));
@@ -139,18 +114,12 @@ std::vector<std::wstring> FindFiles(const std::wstring& dir, const std::wstring&
 std::vector<std::wstring> ExpandWildcards(const std::wstring& pattern) {
     const std::size_t start = LastComponentStart(pattern);
     const std::wstring last = pattern.substr(start);
-    std::wstring folder = pattern.substr(0, start);
-    if (IsVerbatimName(pattern)) {
-        if (folder.size() > 3 + kVerbatimPrefix && folder.back() == L'\\') folder.pop_back();
-    } else {
-        // "" is the current directory, "C:" the current directory of drive C:.
-        folder = FullDirectory(folder.empty() ? L"." : folder);
-    }
-    // Its long name: two spellings of one folder give the same names.
-    folder = LongPathName(folder);
+    // "" is the current directory, "C:" the current directory of drive C:; its long name,
+    // so that two spellings of one folder give the same names.
+    const std::wstring folder = LongPathName(FullDirectory(pattern.substr(0, start)));
     std::vector<std::wstring> found;
     for (const std::wstring& name : ListFolder(folder).files)
-        if (MatchesPattern(name, last)) found.push_back(ExactPath(Join(folder, name)));
+        if (MatchesPattern(name, last)) found.push_back(Join(folder, name));
     return found;
 }
 

@@ -13,18 +13,12 @@ bool HasWildcards(const std::wstring& name);
 // The same for the components before it: wildcards are taken in the last one only.
 bool HasWildcardsInFolder(const std::wstring& name);
 
-// A full path (plain or "\\?\") in the form that names that very file and that every
-// call takes: plain where the system leaves it as it is, through "\\?\" where it would
-// trim a component ending in a dot or a space, or where the path is too long for some
-// calls (see LongSafe).
-std::wstring ExactPath(const std::wstring& full);
-
 // The long form of an existing name: every short (8.3) component spelled out, so that
 // two spellings of one file compare equal. The name as it is when the system cannot say.
 std::wstring LongPathName(const std::wstring& name);
 
-// The files of folder `dir` (a full path, plain or "\\?\") whose names match `mask`
-// (patterns separated by ";", see MatchesMask), as ExactPath full paths, sorted by name
+// The files of folder `dir` (relative or full) whose names match `mask` (patterns
+// separated by ";", see MatchesMask), as full paths (FullName), sorted by name
 // ordinally without case; with `recursive`, then the files of each subfolder in the
 // same order, a folder's own files before those of its subfolders. Files only: no
 // folder and no "." entry. Subfolders that are hidden or system folders (as the folder

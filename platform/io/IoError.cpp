@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "platform/io/LongPath.h"
 #include "platform/io/Names.h"
 
 namespace plat {
@@ -51,7 +52,7 @@ void EInOutError::About(const std::wstring& file, int meaning) {
     if (named_ || file.empty()) return;
     named_ = true;
     // As the file is now, while the failure is fresh: read-only, a folder, not there.
-    cause_ = CauseLine(meaning, file, GetFileAttributesW(LongSafe(file).c_str()));
+    cause_ = CauseLine(meaning, file, GetFileAttributesW(SystemName(file).c_str()));
 }
 
 std::wstring CauseLine(int code, const std::wstring& file, std::uint32_t attributes) {

@@ -40,23 +40,6 @@ std::wstring ChangeFileExt(const std::wstring& name, const std::wstring& ext) {
     return name + ext;
 }
 
-bool IsVerbatimName(const std::wstring& name) { return name.starts_with(L"\\\\?\\"); }
-
-std::wstring Verbatim(const std::wstring& full) {
-    if (IsVerbatimName(full)) return full;
-    // "\\server\share\..." is "\\?\UNC\server\share\...".
-    if (full.starts_with(L"\\\\")) return L"\\\\?\\UNC\\" + full.substr(2);
-    return L"\\\\?\\" + full;
-}
-
-std::wstring LongSafe(const std::wstring& full) { return full.size() < 248 ? full : Verbatim(full); }
-
-std::wstring Plain(const std::wstring& path) {
-    if (path.starts_with(L"\\\\?\\UNC\\")) return L"\\\\" + path.substr(8);
-    if (IsVerbatimName(path)) return path.substr(4);
-    return path;
-}
-
 std::wstring ParentOf(const std::wstring& dir) {
     if (dir.size() <= 3) return {};
     size_t i = dir.find_last_of(L'\\');

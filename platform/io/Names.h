@@ -26,15 +26,6 @@ std::wstring ExtractFileName(const std::wstring& name);
 // (which carries its own dot); otherwise `ext` is appended.
 std::wstring ChangeFileExt(const std::wstring& name, const std::wstring& ext);
 
-// Whether the name is given through "\\?\" (the very name, no length limit).
-bool IsVerbatimName(const std::wstring& name);
-// A full path in the form that names it exactly and has no length limit ("\\?\").
-std::wstring Verbatim(const std::wstring& full);
-// The same only where the path is too long for some call to take as it is (making a
-// folder stops at 248 characters, the others at 260); otherwise the path as it is.
-std::wstring LongSafe(const std::wstring& full);
-// The path without its "\\?\", as a person reads it.
-std::wstring Plain(const std::wstring& path);
 // The directory above `dir`, or "" at a root.
 std::wstring ParentOf(const std::wstring& dir);
 

@@ -3,6 +3,7 @@
 #include <shellapi.h>
 
 #include "platform/io/FileUtil.h"
+#include "platform/io/LongPath.h"
 #include "platform/io/Names.h"
 
 namespace plat {
@@ -41,7 +42,7 @@ bool SendToRecycleBin(const std::wstring& full, HWND owner) {
     op.fFlags = FOF_ALLOWUNDO | FOF_NOCONFIRMATION | FOF_SILENT | FOF_NOERRORUI | FOF_WANTNUKEWARNING;
     if (SHFileOperationW(&op) != 0 || op.fAnyOperationsAborted) return false;
     // Gone from its place, so in the Recycle Bin: only then is it known to be there.
-    return GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES;
+    return FileGetAttr(full) == INVALID_FILE_ATTRIBUTES;
 }
 
 }  // namespace plat

@@ -4,7 +4,6 @@
 
 #include "platform/io/FileUtil.h"
 #include "platform/io/IoError.h"
-#include "platform/io/Names.h"
 #include "platform/io/UniqueHandle.h"
 
 namespace plat {
@@ -18,7 +17,7 @@ constexpr std::uint32_t kSettable = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HID
 
 bool SetAttributes(const std::wstring& name, std::uint32_t attributes) {
     attributes &= kSettable;
-    return SetFileAttributesW(LongSafe(name).c_str(), attributes == 0 ? FILE_ATTRIBUTE_NORMAL : attributes) != 0;
+    return FileSetAttr(name, attributes == 0 ? FILE_ATTRIBUTE_NORMAL : attributes);
 }
 
 // What the old file is (its attributes alone, `whole` false), read through a handle that
@@ -29,9 +28,8 @@ bool SetAttributes(const std::wstring& name, std::uint32_t attributes) {
 // waits. A failure names the file.
 FileIdentity ReadOldIdentity(const std::wstring& target, bool whole = true) {
     for (int attempt = 1;; ++attempt) {
-        const UniqueFile file(CreateFileW(LongSafe(target).c_str(), READ_CONTROL | FILE_READ_ATTRIBUTES | DELETE,
-                                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                          OPEN_EXISTING, 0, nullptr));
+        const UniqueFile file = OpenFile(target, READ_CONTROL | FILE_READ_ATTRIBUTES | DELETE,
+                                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, OPEN_EXISTING);
         if (file && whole) return ReadIdentity(file.get());
         if (file) {
             // Not GetFileInformationByHandle: it asks for the volume's serial too, which
@@ -76,23 +74,21 @@ std::wstring SecondName(const std::wstring& target, std::wstring name, const Old
 }  // namespace
 
 void CopyAway(const std::wstring& file, const std::wstring& spare, const std::wstring& name) {
-    if (!CopyFileW(LongSafe(file).c_str(), LongSafe(spare).c_str(), TRUE)) RaiseLastIoErrorOn(file);
+    if (!CopyToNew(file, spare)) RaiseLastIoErrorOn(file);
     DWORD code = 0;
     {
-        const UniqueFile copy(
-            CreateFileW(LongSafe(spare).c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+        const UniqueFile copy = OpenFile(spare, GENERIC_WRITE, 0, OPEN_EXISTING);
         if (!copy || !FlushFileBuffers(copy.get())) code = LastErrorOr(ERROR_WRITE_FAULT);
     }
-    if (code == 0 && MoveFileExW(LongSafe(spare).c_str(), LongSafe(name).c_str(), MOVEFILE_WRITE_THROUGH)) return;
+    if (code == 0 && MoveToNew(spare, name)) return;
     if (code == 0) code = LastErrorOr(ERROR_ACCESS_DENIED);
-    DeleteFileW(LongSafe(spare).c_str());
+    DeleteFileQuiet(spare);
     throw EInOutError(static_cast<int>(code), file);
 }
 
 bool CarryAhead(const std::wstring& replacement, const std::wstring& target, AttributeRule rule) {
-    const UniqueFile file(CreateFileW(LongSafe(target).c_str(), READ_CONTROL | FILE_READ_ATTRIBUTES,
-                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0,
-                                      nullptr));
+    const UniqueFile file = OpenFile(target, READ_CONTROL | FILE_READ_ATTRIBUTES,
+                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, OPEN_EXISTING);
     if (!file) return false;
     CarryIdentity(ReadIdentity(file.get()), target, replacement, rule);
     return true;
@@ -135,7 +131,7 @@ void ReplaceWithOldAt(const std::wstring& replacement, const std::wstring& targe
     } catch (...) {
         // Back to how it was: the second name gone (a plain delete: it is the old text
         // itself), the attributes it had.
-        if (!second.empty()) DeleteFileW(LongSafe(second).c_str());
+        if (!second.empty()) DeleteFileQuiet(second);
         if (changed) SetAttributes(target, attributes);
         throw;
     }

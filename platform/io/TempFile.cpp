@@ -47,7 +47,7 @@ void TempFile::MoveTo(const std::wstring& target) {
 }
 
 bool TempFile::MoveToNew(const std::wstring& target) {
-    if (MoveFileExW(name_.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH)) {
+    if (plat::MoveToNew(name_, target)) {
         placed_ = true;
         return true;
     }

@@ -5,11 +5,12 @@
 #include <algorithm>
 
 #include "platform/io/IoError.h"
+#include "platform/io/LongPath.h"
 
 namespace plat {
 
 UniqueFile OpenTextHandle(const std::wstring& name, unsigned long access, unsigned long disposition) {
-    return UniqueFile(CreateFileW(name.c_str(), access, FILE_SHARE_READ, nullptr, disposition,
+    return UniqueFile(CreateFileW(SystemName(name).c_str(), access, FILE_SHARE_READ, nullptr, disposition,
                                   FILE_ATTRIBUTE_ARCHIVE | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
 }
 

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "platform/io/ByteScan.h"
+#include "platform/io/FileUtil.h"
 #include "platform/io/IoError.h"
 #include "platform/io/WriteBehind.h"
 
@@ -32,7 +33,7 @@ bool TextWriter::OpenWith(const std::wstring& name, unsigned long disposition) {
     } catch (...) {
         // No thread, so no file: one this call made goes again.
         file_.reset();
-        if (disposition == CREATE_NEW) DeleteFileW(name.c_str());
+        if (disposition == CREATE_NEW) DeleteFileQuiet(name);
         throw;
     }
     return true;

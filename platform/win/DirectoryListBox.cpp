@@ -69,8 +69,7 @@ void DirectoryListBox::Reload() {
     // Then its subfolders, hidden ones left out as Explorer does.
     std::vector<std::wstring> subs;
     WIN32_FIND_DATAW fd;
-    UniqueFind find(FindFirstFileExW(Join(directory_, L"*").c_str(), FindExInfoBasic, &fd,
-                                     FindExSearchLimitToDirectories, nullptr, 0));
+    UniqueFind find = FindFirst(directory_, L"*", fd, true);
     if (find) {
         do {
             const std::wstring name = fd.cFileName;

@@ -123,7 +123,7 @@ bool DirectoryTimeFollowsNames(const std::wstring& dir) {
     // The folders below the volume's root (the root of a mounted volume is a link of
     // its own, and that is what the volume is).
     for (std::wstring d = dir; !d.empty() && d.size() > wcslen(volume); d = ParentOf(d)) {
-        const DWORD attributes = GetFileAttributesW(d.c_str());
+        const DWORD attributes = FileGetAttr(d);
         if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) return false;
     }
     wchar_t fs[MAX_PATH + 1] = L"";
@@ -154,7 +154,7 @@ void FileListBox::Watch() {
 // is to be removed safely, in use).
 FILETIME FileListBox::DirectoryTime() const {
     WIN32_FILE_ATTRIBUTE_DATA data{};
-    if (!GetFileAttributesExW(directory_.c_str(), GetFileExInfoStandard, &data)) return {};
+    if (!FileGetAttrData(directory_, data)) return {};
     return data.ftLastWriteTime;
 }
 
@@ -170,8 +170,7 @@ std::vector<std::wstring> FileListBox::ReadListing() {
     std::vector<std::wstring> names;
     for (const std::wstring& pattern : SplitMask(mask_)) {
         WIN32_FIND_DATAW fd;
-        UniqueFind find(FindFirstFileExW(Join(directory_, pattern).c_str(), FindExInfoBasic, &fd, FindExSearchNameMatch,
-                                         nullptr, 0));
+        UniqueFind find = FindFirst(directory_, pattern, fd);
         if (!find) {
             // Nothing of that pattern is a listing; a folder that could not be read is
             // not one to trust its time for.
