@@ -5,7 +5,7 @@
 #include <memory>
 #include <optional>
 
-#include "core/DoubleFile.h"
+#include "core/DoubleAhead.h"
 #include "core/MarkedText.h"
 #include "core/TextLook.h"
 #include "platform/io/IoError.h"
@@ -109,8 +109,8 @@ void CopyAsItIs(const plat::UniqueFile& input, plat::UniqueFile output, const Fi
 }  // namespace
 
 StreamOutcome DoubleStream(plat::UniqueFile input, plat::UniqueFile output, const TOptions& options,
-                           plat::TempFile::NameSource spoolNames, const FileControl& control,
-                           const std::wstring& name, bool force) {
+                           plat::TempFile::NameSource spoolNames, const FileControl& control, const std::wstring& name,
+                           bool force, const TextPieces& pieces) {
     // A file read partly already (a script's "(first & vrnlc -) < file") is taken from
     // where it stands, as a pipe is.
     std::optional<plat::TempFile> spool;
@@ -142,15 +142,10 @@ StreamOutcome DoubleStream(plat::UniqueFile input, plat::UniqueFile output, cons
         outputStart = Offset(output);
         takeBack = SecondHandle(output);
     }
-    SeekTo(input, 0);
-    plat::TextWriter out(plat::kTextBufferSize, plat::WriteMode::Stream);
-    out.Attach(std::move(output), L"«стандартный вывод»");
     try {
-        DoubleText(name, std::move(input), head, options, out, plat::kTextBufferSize, control);
-        out.Close();
+        DoubleAhead(name, std::move(input), head, options, std::move(output), L"«стандартный вывод»", pieces, control);
         return StreamOutcome::Doubled;
     } catch (...) {
-        out.Abandon();
         if (takeBack) {
             // The file as it was before: what was written of a text refused goes.
             SeekTo(takeBack, outputStart);
