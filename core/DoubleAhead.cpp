@@ -3,7 +3,6 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <condition_variable>
 #include <cstdint>
 #include <cstring>
 #include <deque>
@@ -19,6 +18,7 @@
 #include "platform/io/ByteScan.h"
 #include "platform/io/IoError.h"
 #include "platform/io/LineRule.h"
+#include "platform/io/SlimSync.h"
 #include "platform/io/TextWriter.h"
 
 namespace vrnl {
@@ -103,8 +103,8 @@ public:
 
     // The next piece of the text, once doubled; what failed in its place raised.
     const Piece& Next() {
-        std::unique_lock lock(mutex_);
-        changed_.wait(lock, [this] { return !order_.empty() && order_.front()->state == Piece::State::Done; });
+        std::unique_lock<plat::SlimLock> lock(mutex_);
+        doneAtFront_.wait(lock, [this] { return !order_.empty() && order_.front()->state == Piece::State::Done; });
         const Piece& piece = *order_.front();
         if (piece.error) std::rethrow_exception(piece.error);
         return piece;
@@ -112,29 +112,31 @@ public:
     // The piece Next gave has been written: its room goes to a piece further on.
     void Written() {
         {
-            const std::lock_guard lock(mutex_);
+            const std::lock_guard<plat::SlimLock> lock(mutex_);
             order_.front()->state = Piece::State::Free;
             order_.pop_front();
         }
-        changed_.notify_all();
+        freed_.notify_one();
     }
 
 private:
     void Stop() {
         {
-            const std::lock_guard lock(mutex_);
+            const std::lock_guard<plat::SlimLock> lock(mutex_);
             stop_ = true;
         }
-        changed_.notify_all();
+        freed_.notify_all();
+        read_.notify_all();
+        doneAtFront_.notify_all();
         for (std::thread& t : threads_) t.join();
         threads_.clear();
     }
 
     // A free piece for the reader, or none once stopped.
     Piece* Acquire() {
-        std::unique_lock lock(mutex_);
+        std::unique_lock<plat::SlimLock> lock(mutex_);
         Piece* free = nullptr;
-        changed_.wait(lock, [&] {
+        freed_.wait(lock, [&] {
             for (Piece& p : pieces_)
                 if (p.state == Piece::State::Free) free = &p;
             return stop_ || free;
@@ -144,12 +146,19 @@ private:
         order_.push_back(free);
         return free;
     }
+    // A piece the reader is done with: to be doubled, or done already (it failed, or holds
+    // no text).
     void Hand(Piece& piece, Piece::State state) {
+        bool atFront = false;
         {
-            const std::lock_guard lock(mutex_);
+            const std::lock_guard<plat::SlimLock> lock(mutex_);
             piece.state = state;
+            atFront = order_.front() == &piece;
         }
-        changed_.notify_all();
+        if (state == Piece::State::Read)
+            read_.notify_one();
+        else if (atFront)
+            doneAtFront_.notify_one();
     }
 
     // The reader's thread: the text in blocks of a piece, each cut after the last line end
@@ -260,10 +269,10 @@ private:
 
     // A doubling thread: the first piece read and not yet taken, one at a time.
     void Double() noexcept {
-        std::unique_lock lock(mutex_);
+        std::unique_lock<plat::SlimLock> lock(mutex_);
         for (;;) {
             Piece* piece = nullptr;
-            changed_.wait(lock, [&] {
+            read_.wait(lock, [&] {
                 for (Piece* p : order_)
                     if (p->state == Piece::State::Read) {
                         piece = p;
@@ -281,7 +290,13 @@ private:
             }
             lock.lock();
             piece->state = Piece::State::Done;
-            changed_.notify_all();
+            // Only the piece the writer waits for wakes it: each wake costs a call into
+            // the system, many of them per piece when every thread woke at each change.
+            if (order_.front() == piece) {
+                lock.unlock();
+                doneAtFront_.notify_one();
+                lock.lock();
+            }
         }
     }
 
@@ -313,8 +328,10 @@ private:
     const U lineEnd_[2];
     const FileControl& control_;
 
-    std::mutex mutex_;  // guards the pieces' states, the order and the stop
-    std::condition_variable changed_;
+    plat::SlimLock mutex_;             // guards the pieces' states, the order and the stop
+    plat::SlimCondition freed_;        // a piece is free: for the reader
+    plat::SlimCondition read_;         // a piece is read: for the doubling threads
+    plat::SlimCondition doneAtFront_;  // the piece to write next is done: for the writer
     std::vector<Piece> pieces_;
     std::deque<Piece*> order_;  // taken by the reader, not yet written: in the text's order
     bool stop_ = false;

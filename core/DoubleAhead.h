@@ -15,11 +15,13 @@
 
 namespace vrnl {
 
-// How a text is cut: pieces of `bytes`, doubled on `composers` threads. Tests make the
-// pieces small, so that the cuts fall at every place of a short text. No bytes: one
-// piece, the whole text doubled on the caller's thread.
+// How a text is cut: pieces of `bytes`, doubled on `composers` threads, a few pieces
+// ahead of the one written. Half a MiB measured best, on two cores as on many: pieces
+// twice as large were slower on two (what is in flight leaves the processor's caches),
+// and smaller ones pay more for being handed over. Tests make the pieces small, so that the cuts fall at every place
+// of a short text. No bytes: one piece, the whole text doubled on the caller's thread.
 struct TextPieces {
-    std::size_t bytes = 1 << 20;
+    std::size_t bytes = 512 << 10;
     unsigned composers = 3;
 };
 
