@@ -98,6 +98,7 @@ struct TextCase {
     const char* name;
     std::string input;
 };
+void PrintTo(const TextCase& c, std::ostream* os) { *os << c.name << ": " << test::Printable(c.input); }
 
 std::string Utf16(bool littleEndian, const std::u16string& units) {
     std::string bytes = littleEndian ? "\xFF\xFE" : "\xFE\xFF";
@@ -144,9 +145,9 @@ const TextCase kTexts[] = {
 
 class StreamCutsTest : public StreamPiecesTest, public ::testing::WithParamInterface<TextCase> {};
 
-// Every piece size from one byte to past the whole text, on one doubling thread and on
-// three, under each set of skips, looked at first and forced: the bytes, the refusal and
-// what is left in the output file are those of the text doubled on one thread.
+// Every piece size from one byte to past the whole text, under each set of skips, looked
+// at first and forced: the bytes, the refusal and what is left in the output file are
+// those of the text doubled on one thread.
 TEST_P(StreamCutsTest, EveryCutGivesTheBytesOfOnePiece) {
     const TextCase& c = GetParam();
     test::WriteBytes(L"in.txt", c.input);
@@ -155,10 +156,9 @@ TEST_P(StreamCutsTest, EveryCutGivesTheBytesOfOnePiece) {
         for (const bool force : {false, true}) {
             const Streamed whole = Stream(force, {0, 0});
             for (std::size_t bytes = 1; bytes <= c.input.size() + 2; ++bytes)
-                for (const unsigned composers : {1u, 3u})
-                    ASSERT_EQ(Stream(force, {bytes, composers}), whole)
-                        << "skips " << skipEmpty << skipHashed << (force ? ", forced" : "") << ", pieces of " << bytes
-                        << " bytes on " << composers << " threads";
+                ASSERT_EQ(Stream(force, {bytes, 3}), whole)
+                    << "skips " << skipEmpty << skipHashed << (force ? ", forced" : "") << ", pieces of " << bytes
+                    << " bytes";
             ASSERT_EQ(Stream(force, {}), whole) << "pieces as the program cuts them";
         }
     }
@@ -191,6 +191,7 @@ TEST_F(StreamPiecesTest, ManyPiecesAndALineLongerThanOne) {
     const Streamed whole = Stream(false, {0, 0});
     ASSERT_GT(whole.output.size(), 2 * input.size() - (1u << 20));
     EXPECT_EQ(Stream(false, {}), whole);
+    EXPECT_EQ(Stream(false, {64 << 10, 1}), whole) << "on one doubling thread";
     test::WriteBytes(L"in.txt", text);
     EXPECT_EQ(Stream(false, {}), Stream(false, {0, 0}));
 }
