@@ -10,6 +10,7 @@
 //   vrnl_bench filelist DIR    re-reads of a file list of DIR\list5000 and DIR\list10000
 //                              (folders the caller fills), every entry selected
 //   vrnl_bench console DIR EXE vrnlc (EXE) beside the window's run of the same work
+//   vrnl_bench stream DIR EXE  the rows of standard input of console alone
 //   vrnl_bench refresh DIR     a refresh of a 100,000-line file beside doubling it
 //   vrnl_bench refreshworst DIR  the same with every line changed, and its memory
 //
@@ -553,6 +554,47 @@ void WriteSmallFiles(const std::vector<std::wstring>& names) {
     }
 }
 
+// Standard input to standard output, into a file, beside its floor: coninput.txt in
+// the folder `here`, in rounds.
+void StdinRows(const std::wstring& here, const std::wstring& vrnlc) {
+    constexpr int kRounds = 5;
+    double floor = 1e9, piped = 1e9;
+    std::uint64_t outBytes = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        const ProcessRun run = RunProcess(vrnlc, L"-", here + L"coninput.txt", here + L"stdout.txt");
+        if (run.exitCode == 0) piped = std::min(piped, run.seconds);
+        outBytes = plat::FileSizeOf(L"stdout.txt");
+        Settle({L"stdout.txt"});
+        DeleteFileW(L"stdout.txt");
+        const ProcessRun base = RunProcess(plat::ExecutablePath(), L"stdfloor " + std::to_wstring(outBytes),
+                                           here + L"coninput.txt", here + L"floor.out");
+        floor = std::min(floor, base.seconds);
+        Settle({L"floor.out"});
+        DeleteFileW(L"floor.out");
+    }
+    Report("con_stdin_floor_s", floor);
+    Report("con_vrnlc_stdin_s", piped);
+    Report("con_stdin_out_mb", static_cast<double>(outBytes) / 1e6);
+}
+
+// The 1 GiB line through standard input, into a file: time and memory.
+void LongLineThroughStdin(const std::wstring& here, const std::wstring& vrnlc) {
+    HANDLE h = CreateFileW(L"long.txt", GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    std::string block;
+    while (block.size() < (1 << 20)) block += "no carriage return here\n";
+    block.resize(1 << 20);
+    for (int i = 0; i < 1024; ++i) WriteAll(h, block.data(), block.size());
+    CloseHandle(h);
+    Settle({L"long.txt"});
+    // Forced: its lines end in LF alone, and a look would refuse it as one line.
+    const ProcessRun run = RunProcess(vrnlc, L"--force -", here + L"long.txt", here + L"long.out");
+    Report("con_long_s", run.exitCode == 0 ? run.seconds : -1);
+    Report("con_long_peak_mib", run.peakMiB);
+    Report("con_long_out_mb", static_cast<double>(plat::FileSizeOf(L"long.out")) / 1e6);
+    DeleteFileW(L"long.txt");
+    DeleteFileW(L"long.out");
+}
+
 // vrnlc beside the window's run of the same work, in turns: the 256 MiB file in place,
 // the batches of 500 and 10,000 small files, standard input to standard output beside
 // its floor, and the 1 GiB line through standard input.
@@ -584,24 +626,7 @@ int Console(const std::wstring& dir, const std::wstring& vrnlc) {
     Report("con_vrnlc_inplace_s", console);
     DeleteFileW(L"inplace.txt");
 
-    // Standard input to standard output, into a file, beside its floor.
-    double floor = 1e9, piped = 1e9;
-    std::uint64_t outBytes = 0;
-    for (int round = 0; round < kRounds; ++round) {
-        const ProcessRun run = RunProcess(vrnlc, L"-", here + L"coninput.txt", here + L"stdout.txt");
-        if (run.exitCode == 0) piped = std::min(piped, run.seconds);
-        outBytes = plat::FileSizeOf(L"stdout.txt");
-        Settle({L"stdout.txt"});
-        DeleteFileW(L"stdout.txt");
-        const ProcessRun base = RunProcess(plat::ExecutablePath(), L"stdfloor " + std::to_wstring(outBytes),
-                                           here + L"coninput.txt", here + L"floor.out");
-        floor = std::min(floor, base.seconds);
-        Settle({L"floor.out"});
-        DeleteFileW(L"floor.out");
-    }
-    Report("con_stdin_floor_s", floor);
-    Report("con_vrnlc_stdin_s", piped);
-    Report("con_stdin_out_mb", static_cast<double>(outBytes) / 1e6);
+    StdinRows(here, vrnlc);
     DeleteFileW(L"coninput.txt");
 
     // The batches, each on files made anew before each of the two runs.
@@ -627,22 +652,7 @@ int Console(const std::wstring& dir, const std::wstring& vrnlc) {
         RemoveDirectoryW(folder.c_str());
     }
 
-    // The 1 GiB line through standard input, into a file: time and memory.
-    {
-        HANDLE h = CreateFileW(L"long.txt", GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-        std::string block;
-        while (block.size() < (1 << 20)) block += "no carriage return here\n";
-        block.resize(1 << 20);
-        for (int i = 0; i < 1024; ++i) WriteAll(h, block.data(), block.size());
-        CloseHandle(h);
-        Settle({L"long.txt"});
-        const ProcessRun run = RunProcess(vrnlc, L"-", here + L"long.txt", here + L"long.out");
-        Report("con_long_s", run.exitCode == 0 ? run.seconds : -1);
-        Report("con_long_peak_mib", run.peakMiB);
-        Report("con_long_out_mb", static_cast<double>(plat::FileSizeOf(L"long.out")) / 1e6);
-        DeleteFileW(L"long.txt");
-        DeleteFileW(L"long.out");
-    }
+    LongLineThroughStdin(here, vrnlc);
     return 0;
 }
 
@@ -851,6 +861,17 @@ int wmain(int argc, wchar_t** argv) {
         if (mode == L"longline") return LongLine(argv[2]);
         if (mode == L"filelist") return FileList(argv[2]);
         if (mode == L"console" && argc == 4) return Console(argv[2], argv[3]);
+        if (mode == L"stream" && argc == 4) {
+            // The rows of standard input alone: for trying a change quickly.
+            SetCurrentDirectoryW(argv[2]);
+            vrnl::SetDefaultOptions();
+            Generate(L"coninput.txt", 256ull << 20, 1);
+            const std::wstring here = plat::GetCurrentDir() + L"\\";
+            StdinRows(here, argv[3]);
+            DeleteFileW(L"coninput.txt");
+            LongLineThroughStdin(here, argv[3]);
+            return 0;
+        }
         if (mode == L"stdfloor") return StdFloor(std::stoull(argv[2]));
         if (mode == L"refresh") return Refresh(argv[2]);
         if (mode == L"refreshworst") return RefreshWorst(argv[2]);

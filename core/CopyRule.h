@@ -1,6 +1,8 @@
 #pragma once
-// Which lines get a commented copy.
+// Which lines get a commented copy, and a line's doubled form.
 
+#include <cstddef>
+#include <cstring>
 #include <string_view>
 
 #include "core/Options.h"
@@ -27,5 +29,32 @@ struct CopyRule {
         return !(skipHashed && line[0] == hash);
     }
 };
+
+// The most a line of `n` bytes gives doubled: its copy, itself and two line ends.
+template <plat::CodeUnit U>
+constexpr std::size_t DoubledLineBytes(std::size_t n) {
+    return 2 * n + 5 * sizeof(U);
+}
+
+// Writes a whole line of `n` bytes doubled at `to` ("#", the line and CR LF first when
+// `copy`, then the line and CR LF), where there is room for DoubledLineBytes(n) bytes and
+// kCopySlack more, and `line` has kCopySlack readable bytes after it; the bytes written.
+template <plat::CodeUnit U>
+inline std::size_t WriteDoubledLine(char* to, const char* line, std::size_t n, bool copy, U hash,
+                                    const U (&lineEnd)[2]) {
+    constexpr std::size_t u = sizeof(U);
+    char* p = to;
+    if (copy) {
+        std::memcpy(p, &hash, u);
+        p += u;
+        plat::CopyWithSlack(p, line, n);
+        p += n;
+        std::memcpy(p, lineEnd, 2 * u);
+        p += 2 * u;
+    }
+    plat::CopyWithSlack(p, line, n);
+    std::memcpy(p + n, lineEnd, 2 * u);
+    return static_cast<std::size_t>(p + n + 2 * u - to);
+}
 
 }  // namespace vrnl

@@ -2,8 +2,6 @@
 
 #include <windows.h>
 
-#include <cstring>
-
 #include "core/CopyRule.h"
 #include "core/MarkedText.h"
 #include "core/Options.h"
@@ -45,22 +43,11 @@ void Transform(plat::BasicTextReader<U>& in, plat::TextWriter& out, const CopyRu
         ++counts.lines;
         counts.copies += copy ? 1 : 0;
         const std::size_t n = piece.size() * u;
-        if (done && 2 * n + 5 * u <= out.Capacity()) {
+        if (done && DoubledLineBytes<U>(n) <= out.Capacity()) {
             // The common case, composed straight in the output buffer.
-            const std::size_t size = copy ? 2 * n + 5 * u : n + 2 * u;
+            const std::size_t size = copy ? DoubledLineBytes<U>(n) : n + 2 * u;
             char* p = out.Reserve(size);
-            const char* data = reinterpret_cast<const char*>(piece.data());
-            if (copy) {
-                std::memcpy(p, &hash, u);
-                p += u;
-                plat::CopyWithSlack(p, data, n);
-                p += n;
-                std::memcpy(p, lineEnd, 2 * u);
-                p += 2 * u;
-            }
-            plat::CopyWithSlack(p, data, n);
-            std::memcpy(p + n, lineEnd, 2 * u);
-            out.Advance(size);
+            out.Advance(WriteDoubledLine<U>(p, reinterpret_cast<const char*>(piece.data()), n, copy, hash, lineEnd));
             continue;
         }
         // Otherwise through the writer's own buffering. A line longer than the reader's
@@ -83,10 +70,10 @@ void Transform(plat::BasicTextReader<U>& in, plat::TextWriter& out, const CopyRu
     } while (!in.Eof());
 }
 
-// Doubles the text after the mark, in units of U; raises when the text would end at a
+// Doubles the text from `offset` on, in units of U; raises when the text would end at a
 // Ctrl+Z that other data follows, which the rewrite would lose.
 template <plat::CodeUnit U>
-DoublingCounts DoubleUnits(const std::wstring& name, plat::UniqueFile file, const TextKind& kind,
+DoublingCounts DoubleUnits(const std::wstring& name, plat::UniqueFile file, const TextKind& kind, std::uint64_t offset,
                            const TOptions& options, std::size_t bufferBytes, const FileControl& control,
                            plat::TextWriter& out) {
     plat::BasicTextReader<U> in(plat::IoChecking::Checked, bufferBytes / sizeof(U), kind.order);
@@ -95,7 +82,7 @@ DoublingCounts DoubleUnits(const std::wstring& name, plat::UniqueFile file, cons
             ThrowIfStopped(control);
             if (control.progress) control.progress(bytesRead);
         });
-    in.Attach(std::move(file), kind.mark.size());
+    in.Attach(std::move(file), offset);
     DoublingCounts counts;
     Transform(in, out, CopyRule<U>::Of(options, kind.order), kind.order, counts);
     if (!in.OnlyEndPaddingFollows()) RefuseFile(name, kDataAfterTheEnd);
@@ -115,13 +102,25 @@ std::wstring SiblingName(const std::wstring& fileName, const std::wstring& ext) 
 DoublingCounts DoubleText(const std::wstring& name, plat::UniqueFile file, const FileHead& head,
                           const TOptions& options, plat::TextWriter& out, std::size_t inputBuffer,
                           const FileControl& control) {
-    const TextKind& kind = *head.kind;
-    out.Write(kind.mark);
+    out.Write(head.kind->mark);
+    return DoubleTextFrom(name, std::move(file), *head.kind, head.kind->mark.size(), options, out, inputBuffer,
+                          control);
+}
+
+DoublingCounts DoubleTextFrom(const std::wstring& name, plat::UniqueFile file, const TextKind& kind,
+                              std::uint64_t offset, const TOptions& options, plat::TextWriter& out,
+                              std::size_t inputBuffer, const FileControl& control) {
     DoublingCounts counts;
     switch (kind.unit) {
-        case 2: counts = DoubleUnits<char16_t>(name, std::move(file), kind, options, inputBuffer, control, out); break;
-        case 4: counts = DoubleUnits<char32_t>(name, std::move(file), kind, options, inputBuffer, control, out); break;
-        default: counts = DoubleUnits<char>(name, std::move(file), kind, options, inputBuffer, control, out); break;
+        case 2:
+            counts = DoubleUnits<char16_t>(name, std::move(file), kind, offset, options, inputBuffer, control, out);
+            break;
+        case 4:
+            counts = DoubleUnits<char32_t>(name, std::move(file), kind, offset, options, inputBuffer, control, out);
+            break;
+        default:
+            counts = DoubleUnits<char>(name, std::move(file), kind, offset, options, inputBuffer, control, out);
+            break;
     }
     counts.encoding = kind.name;
     return counts;

@@ -5,6 +5,7 @@
 // the same mark; every other file is bytes.
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -33,6 +34,12 @@ struct DoublingBuffers {
 DoublingCounts DoubleText(const std::wstring& name, plat::UniqueFile file, const FileHead& head,
                           const TOptions& options, plat::TextWriter& out, std::size_t inputBuffer,
                           const FileControl& control);
+
+// The same from byte `offset` on, the start of a line past the mark, with no mark
+// written: the rest of a text whose first lines were doubled otherwise.
+DoublingCounts DoubleTextFrom(const std::wstring& name, plat::UniqueFile file, const TextKind& kind,
+                              std::uint64_t offset, const TOptions& options, plat::TextWriter& out,
+                              std::size_t inputBuffer, const FileControl& control);
 
 // Reads `source` and writes its doubled text, flushed and closed, to a temporary file
 // under a name from `tempNames` (on the target's volume, so that putting it in place is a

@@ -5,10 +5,11 @@
 #include <memory>
 #include <optional>
 
-#include "core/DoubleFile.h"
+#include "core/DoubleAhead.h"
 #include "core/MarkedText.h"
 #include "core/TextLook.h"
 #include "platform/io/IoError.h"
+#include "platform/io/FileUtil.h"
 #include "platform/io/LineRule.h"
 #include "platform/io/TextReader.h"
 #include "platform/io/TextWriter.h"
@@ -83,13 +84,6 @@ void Spool(const plat::UniqueFile& input, std::optional<plat::TempFile>& spool, 
     spool->Close();
 }
 
-plat::UniqueFile SecondHandle(const plat::UniqueFile& file) {
-    HANDLE own = nullptr;
-    if (!DuplicateHandle(GetCurrentProcess(), file.get(), GetCurrentProcess(), &own, 0, FALSE, DUPLICATE_SAME_ACCESS))
-        plat::RaiseLastIoError(ERROR_INVALID_HANDLE);
-    return plat::UniqueFile(own);
-}
-
 // The whole of `input`, from its start, to `output` as it is.
 void CopyAsItIs(const plat::UniqueFile& input, plat::UniqueFile output, const FileControl& control) {
     SeekTo(input, 0);
@@ -109,8 +103,8 @@ void CopyAsItIs(const plat::UniqueFile& input, plat::UniqueFile output, const Fi
 }  // namespace
 
 StreamOutcome DoubleStream(plat::UniqueFile input, plat::UniqueFile output, const TOptions& options,
-                           plat::TempFile::NameSource spoolNames, const FileControl& control,
-                           const std::wstring& name, bool force) {
+                           plat::TempFile::NameSource spoolNames, const FileControl& control, const std::wstring& name,
+                           bool force, const TextPieces& pieces) {
     // A file read partly already (a script's "(first & vrnlc -) < file") is taken from
     // where it stands, as a pipe is.
     std::optional<plat::TempFile> spool;
@@ -120,7 +114,7 @@ StreamOutcome DoubleStream(plat::UniqueFile input, plat::UniqueFile output, cons
     }
     if (!force) {
         // The handle the look reads through shares this one's place in the file.
-        const FoundText found = LookAtText(SecondHandle(input), options).found;
+        const FoundText found = LookAtText(plat::SecondHandle(input), options).found;
         if (found == FoundText::OneLine || found == FoundText::NotText)
             RefuseFile(name, std::wstring(FoundWords(found)) + L" (--force, чтобы всё же дублировать).");
         if (found == FoundText::Doubled || found == FoundText::SameWhenDoubled) {
@@ -140,17 +134,12 @@ StreamOutcome DoubleStream(plat::UniqueFile input, plat::UniqueFile output, cons
     plat::UniqueFile takeBack;
     if (intoFile) {
         outputStart = Offset(output);
-        takeBack = SecondHandle(output);
+        takeBack = plat::SecondHandle(output);
     }
-    SeekTo(input, 0);
-    plat::TextWriter out(plat::kTextBufferSize, plat::WriteMode::Stream);
-    out.Attach(std::move(output), L"«стандартный вывод»");
     try {
-        DoubleText(name, std::move(input), head, options, out, plat::kTextBufferSize, control);
-        out.Close();
+        DoubleAhead(name, std::move(input), head, options, std::move(output), L"«стандартный вывод»", pieces, control);
         return StreamOutcome::Doubled;
     } catch (...) {
-        out.Abandon();
         if (takeBack) {
             // The file as it was before: what was written of a text refused goes.
             SeekTo(takeBack, outputStart);

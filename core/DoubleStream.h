@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/Composed.h"
+#include "core/DoubleAhead.h"
 #include "core/Options.h"
 #include "platform/io/TempFile.h"
 #include "platform/io/UniqueHandle.h"
@@ -23,9 +24,10 @@ enum class StreamOutcome {
 // console) is first copied to a temporary file under a name from `spoolNames`, which
 // goes at the end. Unless `force`, a text that is doubled already goes out as it came,
 // and one that would read as a single line or is no text is refused. A refusal raises
-// plat::Exception naming `name`; a failure of either stream EInOutError.
+// plat::Exception naming `name`; a failure of either stream EInOutError. The text is
+// doubled ahead in `pieces` (DoubleAhead).
 StreamOutcome DoubleStream(plat::UniqueFile input, plat::UniqueFile output, const TOptions& options,
-                           plat::TempFile::NameSource spoolNames, const FileControl& control,
-                           const std::wstring& name, bool force);
+                           plat::TempFile::NameSource spoolNames, const FileControl& control, const std::wstring& name,
+                           bool force, const TextPieces& pieces = {});
 
 }  // namespace vrnl

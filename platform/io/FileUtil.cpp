@@ -68,6 +68,13 @@ UniqueFile OpenFile(const std::wstring& name, unsigned long access, unsigned lon
     return UniqueFile(CreateFileW(SystemName(name).c_str(), access, share, nullptr, disposition, flags, nullptr));
 }
 
+UniqueFile SecondHandle(const UniqueFile& file) {
+    HANDLE own = nullptr;
+    if (!DuplicateHandle(GetCurrentProcess(), file.get(), GetCurrentProcess(), &own, 0, FALSE, DUPLICATE_SAME_ACCESS))
+        RaiseLastIoError(ERROR_INVALID_HANDLE);
+    return UniqueFile(own);
+}
+
 UniqueFind FindFirst(const std::wstring& folder, const std::wstring& pattern, WIN32_FIND_DATAW& entry,
                      bool foldersOnly) {
     return UniqueFind(FindFirstFileExW(SystemPattern(folder, pattern).c_str(), FindExInfoBasic, &entry,

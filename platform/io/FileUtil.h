@@ -31,6 +31,9 @@ bool FileGetAttrData(const std::wstring& name, WIN32_FILE_ATTRIBUTE_DATA& data);
 // CreateFileW; an owner of nothing when it failed, the system's code left for GetLastError.
 UniqueFile OpenFile(const std::wstring& name, unsigned long access, unsigned long share, unsigned long disposition,
                     unsigned long flags = 0);
+// A second owner of the open file `file` (DuplicateHandle), which shares its position.
+// Raises EInOutError.
+UniqueFile SecondHandle(const UniqueFile& file);
 // The first entry of `folder` that `pattern` (a name, wildcards allowed) matches, by
 // FindFirstFileExW (the basic information, fetched in large pieces); with `foldersOnly`,
 // the system may leave files out (see SystemPattern). An owner of nothing when there is
