@@ -30,7 +30,6 @@ void StatsJob::Run() {
     const StopSignal stop(&cancel_);
     for (std::size_t k = 0; k < paths_.size() && !stop(); ++k) {
         if (hooks_.reading) hooks_.reading(k, stop);
-        if (stop()) break;
         FileStats file{paths_[k], {}, {}};
         try {
             file.stats = StatsOf(paths_[k], options_, false, stop);
