@@ -222,36 +222,48 @@ TEST_F(StatsWindowTest, AClickOnAColumnsTitleSortsByItAndASecondOneTheOtherWay) 
     EXPECT_EQ(Shown()[0], (std::vector<std::wstring>{t, L"2", L"2", L"0", L"0", L"100 %"}));
 }
 
-TEST_F(StatsWindowTest, TheShareIsABarInProportion) {
+// What a person sees of the painted cells: the share as a bar filled in proportion with
+// its per cent over it, and the words of a file without numbers across the number
+// columns, not cut off at the first of them.
+TEST_F(StatsWindowTest, TheShareIsABarAndTheWordsSpanTheNumbers) {
     Start();
-    Select({L"d-quarter.txt"});
+    Select({L"b-plain.txt", L"d-quarter.txt"});
     OpenStats();
     ASSERT_TRUE(test::WaitUntil(ReadThrough, 20000));
     plat::ListView& list = *Window()->ListView1;
+    ASSERT_EQ(Names(), (std::vector<std::wstring>{L"b-plain.txt", L"d-quarter.txt"}));
     ASSERT_TRUE(test::WaitUntil([&] { return GetForegroundWindow() == Window()->Handle(); }));
-    // Deselected, so that the row's own colours are the window's.
+    // Nothing selected, so that the rows' own colours are the window's.
     LVITEMW item{};
     item.stateMask = LVIS_SELECTED;
     SendMessageW(list.Handle(), LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&item));
     RedrawWindow(list.Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ERASE);
-    const RECT cell = list.CellRect(0, vrnl::kShareColumn);
-    ASSERT_GT(cell.right - cell.left, Px(50));
     const plat::WindowDC dc(list.Handle());
+    const auto dark = [&](const RECT& r) {
+        int n = 0;
+        for (int x = r.left; x < r.right; ++x)
+            for (int y = r.top; y < r.bottom; ++y) n += GetPixel(dc.get(), x, y) == GetSysColor(COLOR_WINDOWTEXT);
+        return n;
+    };
+
+    const RECT cell = list.CellRect(1, vrnl::kShareColumn);
+    ASSERT_GT(cell.right - cell.left, Px(50));
     const int y = (cell.top + cell.bottom) / 2;
     // The inside of the bar (its frame set 3 + 1 pixels in at 96 pixels per inch): a
-    // quarter filled, at the left.
+    // quarter filled, at the left; between its edges and the per cent, centred, no text.
     const int left = cell.left + Px(3) + 1, right = cell.right - Px(3) - 1;
     const auto at = [&](int percent) { return GetPixel(dc.get(), left + (right - left) * percent / 100, y); };
-    // Between the bar's edge and the per cent, centred: no text there.
     EXPECT_EQ(at(4), GetSysColor(COLOR_HIGHLIGHT)) << "filled";
     EXPECT_EQ(at(20), GetSysColor(COLOR_HIGHLIGHT)) << "filled";
     EXPECT_EQ(at(30), GetSysColor(COLOR_WINDOW)) << "not filled";
     EXPECT_EQ(at(90), GetSysColor(COLOR_WINDOW)) << "not filled";
-    // The per cent is there as a person reads it, dark on the part not filled.
-    int dark = 0;
-    for (int x = left + (right - left) * 3 / 10; x < left + (right - left) * 7 / 10; ++x)
-        for (int yy = cell.top; yy < cell.bottom; ++yy) dark += GetPixel(dc.get(), x, yy) == GetSysColor(COLOR_WINDOWTEXT);
-    EXPECT_GT(dark, 10) << "the text \"25 %\"";
+    const RECT middle{left + (right - left) * 3 / 10, cell.top, left + (right - left) * 7 / 10, cell.bottom};
+    EXPECT_GT(dark(middle), 10) << "the text \"25 %\", dark where the bar is not filled";
+
+    // "не продублирован (строка 1)" goes on past the narrow first column of numbers.
+    EXPECT_GT(dark(list.CellRect(0, vrnl::kPairsColumn)), 10);
+    EXPECT_GT(dark(list.CellRect(0, vrnl::kTranslatedColumn)), 10) << "the words cut off at the column's edge";
+    EXPECT_EQ(dark(list.CellRect(0, vrnl::kShareColumn)), 0) << "no bar for a file without numbers";
 }
 
 // Esc and Enter in the list, the button and the close button close it, and the main
