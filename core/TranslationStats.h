@@ -40,8 +40,7 @@ struct TranslationStats {
 // own units; with `lines`, the lines left too. Raises EInOutError, or plat::Exception
 // for a marked file that is not a whole number of its units; ERunCancelled once `stop`
 // asks, which it heeds as the lines are read.
-TranslationStats StatsOf(const std::wstring& path, const TOptions& options, bool lines,
-                         const StopSignal& stop = {});
+TranslationStats StatsOf(const std::wstring& path, const TOptions& options, bool lines, const StopSignal& stop = {});
 
 // "пар 120, переведено 100, не переведено 15, помечено «#|» 5 (83 %)".
 std::wstring StatsText(const TranslationStats& stats);

@@ -394,8 +394,8 @@ TEST_F(ProgramTest, TheMenusOpenWithTheirAccessKeys) {
         test::BoxWatcher watcher(test::Answer::Enter);
         AccessKeys::Press(L'ф', L'с');
         EXPECT_TRUE(test::WaitUntil([&] { return watcher.boxes > 0; })) << "Alt+Ф, С: \"Состояние перевода...\"";
-        EXPECT_EQ(watcher.seen.texts, (std::vector<std::wstring>{
-                                          L"Выделите в списке файлы, состояние перевода которых нужно показать."}));
+        EXPECT_EQ(watcher.seen.texts,
+                  (std::vector<std::wstring>{L"Выделите в списке файлы, состояние перевода которых нужно показать."}));
     }
     AccessKeys::Press(L'ф', L'в');
     EXPECT_TRUE(test::WaitUntil([] { return Application.Terminated(); })) << "Alt+Ф, В: \"Выход\"";

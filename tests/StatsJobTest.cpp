@@ -92,10 +92,8 @@ TEST_F(StatsJobTest, EachFileInOrderWithItsNumbersOrWhyItHasNone) {
         bool counted;
         const wchar_t* words;  // what a row says in place of numbers
     } expected[] = {
-        {{2, 2, 0, 0, 0}, true, L""},
-        {{1, 0, 1, 0, 0}, true, L""},
-        {{3, 1, 1, 1, 0}, true, L""},
-        {{0, 0, 0, 0, 1}, false, L"не продублирован (строка 1)"},
+        {{2, 2, 0, 0, 0}, true, L""},      {{1, 0, 1, 0, 0}, true, L""},
+        {{3, 1, 1, 1, 0}, true, L""},      {{0, 0, 0, 0, 1}, false, L"не продублирован (строка 1)"},
         {{0, 0, 0, 0, 0}, false, nullptr},
     };
     for (std::size_t k = 0; k < 5; ++k) {
@@ -176,8 +174,7 @@ TEST_F(StatsJobTest, ALargeFileHeedsAStopAsItsLinesAreRead) {
     std::atomic<bool> stop{false};
     EXPECT_EQ(vrnl::StatsOf(Dir() + L"big.txt", Defaults(), false, vrnl::StopSignal(&stop)).pairs, pairs);
     stop = true;
-    EXPECT_THROW(vrnl::StatsOf(Dir() + L"big.txt", Defaults(), false, vrnl::StopSignal(&stop)),
-                 vrnl::ERunCancelled);
+    EXPECT_THROW(vrnl::StatsOf(Dir() + L"big.txt", Defaults(), false, vrnl::StopSignal(&stop)), vrnl::ERunCancelled);
     // In the job: asked to stop as the big file's reading starts, it reads none of it, and
     // nothing after it.
     std::atomic<StatsJob*> self{nullptr};

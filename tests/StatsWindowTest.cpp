@@ -31,8 +31,8 @@ const std::string kTranslated = "#Hello\r\nПривет\r\n\r\n#Good bye\r\nПо
 const std::string kQuarter = "#a\r\nА\r\n#b\r\nb\r\n#c\r\nc\r\n#d\r\nd\r\n";
 const std::string kUntranslated = "# a comment\r\n#Hello\r\nHello\r\n";
 
-const std::vector<std::wstring> kTitles = {L"Файл",     L"Пар",     L"Переведено", L"Не переведено",
-                                           L"Помечено", L"Готовность"};
+const std::vector<std::wstring> kTitles = {L"Файл",          L"Пар",      L"Переведено",
+                                           L"Не переведено", L"Помечено", L"Готовность"};
 
 // Holds the reading as file `file` starts, until released or asked to stop.
 class Hold {
@@ -128,7 +128,8 @@ TEST_F(StatsWindowTest, TheSelectedFilesRowsWithTheirNumbersAndTheTotals) {
         item.mask = HDI_TEXT;
         item.pszText = title;
         item.cchTextMax = 64;
-        SendMessageW(Window()->ListView1->Header(), HDM_GETITEMW, static_cast<WPARAM>(c), reinterpret_cast<LPARAM>(&item));
+        SendMessageW(Window()->ListView1->Header(), HDM_GETITEMW, static_cast<WPARAM>(c),
+                     reinterpret_cast<LPARAM>(&item));
         EXPECT_EQ(std::wstring(title), kTitles[c]);
     }
     const std::vector<std::vector<std::wstring>> expected = {
@@ -394,8 +395,7 @@ TEST_F(StatsWindowTest, TheStatsWindowIsAsDesigned) {
     GetClientRect(list.Handle(), &inside);
     EXPECT_LE(total, inside.right - plat::SystemMetricAt(SM_CXVSCROLL, Dpi())) << "no column cut off by a scroll bar";
     // The totals of many files fit their line.
-    const std::wstring widest =
-        vrnl::StatsTotalsText({100000, 99999, 99999, 99999, 0, {}}, 1000, 1000, true);
+    const std::wstring widest = vrnl::StatsTotalsText({100000, 99999, 99999, 99999, 0, {}}, 1000, 1000, true);
     const plat::WindowDC labelDc(Window()->TotalsLabel->Handle());
     const plat::SelectedObject labelFont(
         labelDc.get(), reinterpret_cast<HFONT>(SendMessageW(Window()->TotalsLabel->Handle(), WM_GETFONT, 0, 0)));

@@ -95,7 +95,7 @@ StatsWindow::StatsWindow(plat::Form& owner)
 
     ListView1->CellText = [this](int row, int column) {
         return row >= 0 && static_cast<std::size_t>(row) < rows_.size() ? StatsCellText(rows_[row], column)
-                                                                          : std::wstring();
+                                                                        : std::wstring();
     };
     ListView1->PaintCell = [this](const plat::ListView::Cell& cell) { return PaintCell(cell); };
     ListView1->OnColumnClick = [this](int column) { SortBy(column); };
@@ -215,8 +215,9 @@ void StatsWindow::PaintShare(const plat::ListView::Cell& cell, const Translation
     FillRect(dc, &inside, GetSysColorBrush(COLOR_WINDOW));
     // In proportion to the share itself, not to its rounded per cent.
     const long width = inside.right - inside.left;
-    const long filled =
-        stats.pairs == 0 ? width : static_cast<long>(static_cast<std::uint64_t>(width) * stats.translated / stats.pairs);
+    const long filled = stats.pairs == 0
+                            ? width
+                            : static_cast<long>(static_cast<std::uint64_t>(width) * stats.translated / stats.pairs);
     RECT bar = inside;
     bar.right = bar.left + filled;
     FillRect(dc, &bar, GetSysColorBrush(COLOR_HIGHLIGHT));

@@ -9,9 +9,8 @@
 namespace plat {
 
 ListView::ListView(Container& parent, std::vector<Column> columns, int left, int top, int width, int height)
-    : Control(parent, WC_LISTVIEWW, L"",
-              LVS_REPORT | LVS_OWNERDATA | LVS_SINGLESEL | LVS_SHOWSELALWAYS | WS_TABSTOP, WS_EX_CLIENTEDGE, left,
-              top, width, height),
+    : Control(parent, WC_LISTVIEWW, L"", LVS_REPORT | LVS_OWNERDATA | LVS_SINGLESEL | LVS_SHOWSELALWAYS | WS_TABSTOP,
+              WS_EX_CLIENTEDGE, left, top, width, height),
       columns_(std::move(columns)) {
     SendMessageW(hwnd_, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER,
                  LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER);
@@ -105,8 +104,7 @@ bool ListView::OnNotify(const NMHDR& header, LRESULT& result) {
         case LVN_COLUMNCLICK:
             if (OnColumnClick) OnColumnClick(reinterpret_cast<const NMLISTVIEW&>(header).iSubItem);
             return true;
-        case NM_CUSTOMDRAW:
-            return OnCustomDraw(header, result);
+        case NM_CUSTOMDRAW: return OnCustomDraw(header, result);
     }
     return false;
 }
