@@ -371,7 +371,7 @@ TEST_F(StatsWindowTest, TheStatsWindowIsAsDesigned) {
     }
     // The columns at this scale, all of them inside the list, and each title within
     // its column where the font is the designed one (on the Russian code page).
-    const int widths[] = {170, 50, 75, 90, 70, 100};
+    const int widths[] = {165, 50, 80, 95, 70, 95};
     plat::ListView& list = *Window()->ListView1;
     int total = 0;
     const HFONT font = reinterpret_cast<HFONT>(SendMessageW(list.Header(), WM_GETFONT, 0, 0));

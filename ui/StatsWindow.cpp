@@ -83,12 +83,12 @@ StatsWindow::StatsWindow(plat::Form& owner)
     : plat::Form(L"Состояние перевода", 600, 311, plat::BorderStyle::Dialog, &owner), owner_(owner) {
     centreOn = &owner;
     ListView1 = Add<plat::ListView>(*this,
-                                    std::vector<plat::ListView::Column>{{L"Файл", 170},
+                                    std::vector<plat::ListView::Column>{{L"Файл", 165},
                                                                         {L"Пар", 50, true},
-                                                                        {L"Переведено", 75, true},
-                                                                        {L"Не переведено", 90, true},
+                                                                        {L"Переведено", 80, true},
+                                                                        {L"Не переведено", 95, true},
                                                                         {L"Помечено", 70, true},
-                                                                        {L"Готовность", 100}},
+                                                                        {L"Готовность", 95}},
                                     8, 8, 584, 240);
     TotalsLabel = Add<plat::Label>(*this, L"", 8, 256, 584, 15);
     CloseButton = Add<plat::Button>(*this, L"Закрыть", 517, 278, 75, 25);
