@@ -46,7 +46,9 @@ int CompareNames(const StatsRow& a, const StatsRow& b) { return lstrcmpiW(a.name
 }  // namespace
 
 void SortStatsRows(std::vector<StatsRow>& rows, int column, bool ascending) {
-    std::stable_sort(rows.begin(), rows.end(), [&](const StatsRow& a, const StatsRow& b) {
+    // A whole order (the last tie goes by the order the rows came), so no stable sort is
+    // needed for the same rows to come out the same.
+    std::sort(rows.begin(), rows.end(), [&](const StatsRow& a, const StatsRow& b) {
         if (a.file.Counted() != b.file.Counted()) return a.file.Counted();
         int c = a.file.Counted() ? CompareBy(a, b, column) : 0;
         if (c == 0 && (column == kNameColumn || !a.file.Counted())) c = CompareNames(a, b);
