@@ -4,6 +4,8 @@
 
 #include <windows.h>
 #include <commctrl.h>
+#include <shellapi.h>
+#include <shlobj.h>
 
 #include <atomic>
 #include <string>
@@ -287,6 +289,31 @@ TEST_F(StatsWindowTest, EscEnterTheButtonAndTheCloseButtonCloseIt) {
         ASSERT_TRUE(test::WaitUntil(Closed));
         EXPECT_TRUE(test::WaitUntil([] { return GetActiveWindow() == Form1->Handle(); })) << "activation returns";
     }
+}
+
+// As under a box: the main window takes no drop while the window is open.
+TEST_F(StatsWindowTest, ADropIsRefusedWhileItIsOpen) {
+    CreateDirectoryW(L"other", nullptr);
+    test::WriteBytes(L"other\\e.txt", kTranslated);
+    Start();
+    Select({L"c-translated.txt"});
+    OpenStats();
+    ASSERT_TRUE(test::WaitUntil(ReadThrough, 20000));
+    EXPECT_FALSE(GetWindowLongW(Form1->Handle(), GWL_EXSTYLE) & WS_EX_ACCEPTFILES);
+    // A drop as the shell makes it, come all the same.
+    const std::wstring name = Dir() + L"other\\e.txt";
+    std::wstring list = name + L'\0' + L'\0';
+    HGLOBAL memory = GlobalAlloc(GHND, sizeof(DROPFILES) + list.size() * sizeof(wchar_t));
+    auto* drop = static_cast<DROPFILES*>(GlobalLock(memory));
+    drop->pFiles = sizeof(DROPFILES);
+    drop->fWide = TRUE;
+    list.copy(reinterpret_cast<wchar_t*>(reinterpret_cast<char*>(drop) + sizeof(DROPFILES)), list.size());
+    GlobalUnlock(memory);
+    SendMessageW(Form1->Handle(), WM_DROPFILES, reinterpret_cast<WPARAM>(memory), 0);
+    EXPECT_EQ(Form1->FileListBox1->Directory(), Here()) << "the drop moved the browser";
+    SendMessageW(Window()->CloseButton->Handle(), BM_CLICK, 0, 0);
+    ASSERT_TRUE(test::WaitUntil(Closed));
+    EXPECT_TRUE(GetWindowLongW(Form1->Handle(), GWL_EXSTYLE) & WS_EX_ACCEPTFILES) << "drops taken again";
 }
 
 TEST_F(StatsWindowTest, NothingSelectedSaysSoAndOpensNothing) {

@@ -112,9 +112,9 @@ TForm1::TForm1(std::wstring settingsPath, std::vector<std::wstring> named, RunJo
         }
         if (msg == WM_DROPFILES) {
             const std::vector<std::wstring> names = plat::TakeDroppedFiles(reinterpret_cast<HDROP>(wp));
-            // While a run goes on the window takes nothing; a drop that came all the same
-            // is refused.
-            if (job_)
+            // While a run goes on, or "Состояние перевода" is open, the window takes
+            // nothing; a drop that came all the same is refused.
+            if (job_ || (stats_ && stats_->Visible()))
                 MessageBeep(MB_ICONWARNING);
             else
                 OpenNamed(names);
@@ -237,8 +237,12 @@ void TForm1::Stats1Click() {
     for (const RunSource& source : sources) paths.push_back(source.path);
     stats_.reset();
     stats_ = std::make_unique<StatsWindow>(*this);
-    stats_->OnClosed = [this] { PostMessageW(Handle(), kDropStats, 0, 0); };
+    stats_->OnClosed = [this] {
+        DragAcceptFiles(Handle(), TRUE);
+        PostMessageW(Handle(), kDropStats, 0, 0);
+    };
     stats_->FinishCreate();
+    DragAcceptFiles(Handle(), FALSE);
     // The options as they are now say which lines got copies, as for a run.
     stats_->Open(std::move(paths), Options, statsHooks);
 }
