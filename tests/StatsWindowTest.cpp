@@ -223,6 +223,20 @@ TEST_F(StatsWindowTest, AClickOnAColumnsTitleSortsByItAndASecondOneTheOtherWay) 
     }
     // The numbers went with their files.
     EXPECT_EQ(Shown()[0], (std::vector<std::wstring>{t, L"2", L"2", L"0", L"0", L"100 %"}));
+    // The selection goes with its file too.
+    const HWND list = Window()->ListView1->Handle();
+    const auto selected = [&] {
+        const int k = static_cast<int>(SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
+        return k < 0 ? std::wstring() : Names()[k];
+    };
+    LVITEMW item{};
+    item.stateMask = item.state = LVIS_SELECTED | LVIS_FOCUSED;
+    SendMessageW(list, LVM_SETITEMSTATE, 2, reinterpret_cast<LPARAM>(&item));
+    ASSERT_EQ(selected(), q);
+    for (const int column : {vrnl::kNameColumn, vrnl::kPairsColumn, vrnl::kShareColumn}) {
+        ClickTitle(column);
+        EXPECT_EQ(selected(), q) << column;
+    }
 }
 
 // What a person sees of the painted cells: the share as a bar filled in proportion with
