@@ -37,12 +37,17 @@ std::wstring Shown(std::basic_string_view<U> line, plat::ByteOrder order) {
 }
 
 template <plat::CodeUnit U>
-TranslationStats Count(plat::UniqueFile file, const TextKind& kind, const TOptions& options, bool withLines) {
+TranslationStats Count(plat::UniqueFile file, const TextKind& kind, const TOptions& options, bool withLines,
+                       const StopSignal& stop) {
     plat::BasicTextReader<U> in(plat::IoChecking::Checked, plat::kTextBufferSize / sizeof(U), kind.order);
     in.Attach(std::move(file), kind.mark.size());
     std::vector<std::basic_string<U>> text;
-    do in.ReadLine(text.emplace_back());
-    while (!in.Eof());
+    // A stop is looked for now and then: a large file must not keep a closed window waiting.
+    constexpr std::size_t kLinesBetweenLooks = 4096;
+    do {
+        if (text.size() % kLinesBetweenLooks == 0 && stop()) throw ERunCancelled();
+        in.ReadLine(text.emplace_back());
+    } while (!in.Eof());
     const std::vector<std::basic_string_view<U>> lines(text.begin(), text.end());
     std::vector<TextUnit> units;
     TranslationStats stats;
@@ -81,14 +86,14 @@ TranslationStats& TranslationStats::operator+=(const TranslationStats& other) {
     return *this;
 }
 
-TranslationStats StatsOf(const std::wstring& path, const TOptions& options, bool lines) {
+TranslationStats StatsOf(const std::wstring& path, const TOptions& options, bool lines, const StopSignal& stop) {
     plat::UniqueFile file = plat::OpenForReading(path);
     const FileHead head = ReadHead(file);
     CheckWholeUnits(path, head);
     switch (head.kind->unit) {
-        case 2: return Count<char16_t>(std::move(file), *head.kind, options, lines);
-        case 4: return Count<char32_t>(std::move(file), *head.kind, options, lines);
-        default: return Count<char>(std::move(file), *head.kind, options, lines);
+        case 2: return Count<char16_t>(std::move(file), *head.kind, options, lines, stop);
+        case 4: return Count<char32_t>(std::move(file), *head.kind, options, lines, stop);
+        default: return Count<char>(std::move(file), *head.kind, options, lines, stop);
     }
 }
 

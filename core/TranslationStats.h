@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/Composed.h"
 #include "core/Options.h"
 
 namespace vrnl {
@@ -37,8 +38,9 @@ struct TranslationStats {
 
 // Reads `path` under `options` (which lines got copies), by the reading rules, in its
 // own units; with `lines`, the lines left too. Raises EInOutError, or plat::Exception
-// for a marked file that is not a whole number of its units.
-TranslationStats StatsOf(const std::wstring& path, const TOptions& options, bool lines);
+// for a marked file that is not a whole number of its units; ERunCancelled once `stop`
+// asks, which it heeds as the lines are read.
+TranslationStats StatsOf(const std::wstring& path, const TOptions& options, bool lines, const StopSignal& stop = {});
 
 // "пар 120, переведено 100, не переведено 15, помечено «#|» 5 (83 %)".
 std::wstring StatsText(const TranslationStats& stats);

@@ -475,7 +475,7 @@ TEST_F(EndToEndTest, OptionsChangedInTheDialogTakeEffectAndSurviveARestart) {
         PostMessageW(ChildWithText(app.main, L"Дублировать строки"), BM_CLICK, 0, 0);
         ASSERT_TRUE(WaitForBytes(data + L"b.vnl", kDoubled)) << "no question asked any more";
         EXPECT_EQ(test::ReadBytes(data + L"b.txt"), kText);
-        ASSERT_TRUE(app.MenuCommand(0, 1));  // "Файл" / "Выход"
+        ASSERT_TRUE(app.MenuCommand(0, 2));  // "Файл" / "Выход"
         ASSERT_TRUE(app.Ended());
     }
     EXPECT_EQ(test::ReadBytes(program + L"vrnl.dat").substr(0, 20), "1\r\n1\r\n0\r\n1\r\n0\r\nvnl\r\n");
@@ -1005,7 +1005,7 @@ TEST_F(ReadOnlyProgramFolderTest, TheOptionsAreKeptForTheUser) {
         ASSERT_TRUE(WaitFor([&] { return IsWindowVisible(app.main) != 0; })) << "OK did not store the options";
         EXPECT_EQ(TopWindowOfClass(app.Pid(), L"#32770"), nullptr) << "an error box";
         EXPECT_EQ(test::ReadBytes(own).substr(0, 15), "1\r\n1\r\n1\r\n1\r\n0\r\n");
-        ASSERT_TRUE(app.MenuCommand(0, 1));  // "Файл" / "Выход"
+        ASSERT_TRUE(app.MenuCommand(0, 2));  // "Файл" / "Выход"
         ASSERT_TRUE(app.Ended());
     }
     Varnel again(exe, data);

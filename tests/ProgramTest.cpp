@@ -165,7 +165,7 @@ TEST_F(ProgramTest, TheWindowIsAsDesigned) {
     HMENU bar = GetMenu(Form1->Handle());
     const wchar_t* tops[] = {L"&Файл", L"&Настройки", L"&Помощь"};
     const std::vector<std::wstring> items[] = {
-        {L"&Обновить по новым оригиналам...", L"&Выход"}, {L"&Опции..."}, {L"&О программе"}};
+        {L"&Обновить по новым оригиналам...", L"&Состояние перевода...", L"&Выход"}, {L"&Опции..."}, {L"&О программе"}};
     ASSERT_EQ(GetMenuItemCount(bar), 3);
     for (int i = 0; i < 3; ++i) {
         wchar_t text[64];
@@ -388,6 +388,14 @@ TEST_F(ProgramTest, TheMenusOpenWithTheirAccessKeys) {
         test::BoxWatcher watcher(test::Answer::Enter);
         AccessKeys::Press(L'п', L'о');
         EXPECT_TRUE(test::WaitUntil([&] { return watcher.boxes > 0; })) << "Alt+П, О: \"О программе\"";
+    }
+    {
+        // Nothing selected: the box that says so.
+        test::BoxWatcher watcher(test::Answer::Enter);
+        AccessKeys::Press(L'ф', L'с');
+        EXPECT_TRUE(test::WaitUntil([&] { return watcher.boxes > 0; })) << "Alt+Ф, С: \"Состояние перевода...\"";
+        EXPECT_EQ(watcher.seen.texts,
+                  (std::vector<std::wstring>{L"Выделите в списке файлы, состояние перевода которых нужно показать."}));
     }
     AccessKeys::Press(L'ф', L'в');
     EXPECT_TRUE(test::WaitUntil([] { return Application.Terminated(); })) << "Alt+Ф, В: \"Выход\"";
@@ -697,7 +705,7 @@ TEST_F(ProgramTest, ClosingTheWindowSavesTheSettings) {
 
 TEST_F(ProgramTest, QuitSavesOnceAndEndsWithoutTheCloseHandler) {
     Start();
-    Menu(0, 1);
+    Menu(0, 2);
     EXPECT_TRUE(Application.Terminated());
     EXPECT_EQ(test::ReadBytes(settings), "1\r\n1\r\n1\r\n1\r\n1\r\nvnl\r\n" + Narrow(Here()) + "\r\n");
     DeleteFileW(settings.c_str());

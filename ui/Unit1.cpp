@@ -51,6 +51,8 @@ private:
 // window is shown, and so is what was finished of a run cut in the folder on view.
 constexpr UINT kShowLeftOut = WM_APP + 2;
 constexpr UINT kShowCutRuns = WM_APP + 3;
+// "Состояние перевода" has closed: it goes once its own handler has returned.
+constexpr UINT kDropStats = WM_APP + 4;
 // While a run goes on: its state is read, and its end handled, at each tick.
 constexpr UINT_PTR kRunTimer = 1;
 
@@ -81,6 +83,7 @@ TForm1::TForm1(std::wstring settingsPath, std::vector<std::wstring> named, RunJo
     // Access keys, as every Windows menu has them: Alt+Ф, Alt+Н, Alt+П.
     const int file = MainMenu1.AddTop(L"&Файл");
     MainMenu1.AddItem(file, L"&Обновить по новым оригиналам...", [this] { Refresh1Click(); });
+    MainMenu1.AddItem(file, L"&Состояние перевода...", [this] { Stats1Click(); });
     MainMenu1.AddItem(file, L"&Выход", [this] { Quit1Click(); });
     const int options = MainMenu1.AddTop(L"&Настройки");
     MainMenu1.AddItem(options, L"&Опции...", [this] { Options2Click(); });
@@ -103,11 +106,15 @@ TForm1::TForm1(std::wstring settingsPath, std::vector<std::wstring> named, RunJo
             if (!cutRuns_.empty()) plat::ShowMessage(std::exchange(cutRuns_, {}), Handle());
             return true;
         }
+        if (msg == kDropStats) {
+            if (stats_ && !stats_->Visible()) stats_.reset();
+            return true;
+        }
         if (msg == WM_DROPFILES) {
             const std::vector<std::wstring> names = plat::TakeDroppedFiles(reinterpret_cast<HDROP>(wp));
-            // While a run goes on the window takes nothing; a drop that came all the same
-            // is refused.
-            if (job_)
+            // While a run goes on, or "Состояние перевода" is open, the window takes
+            // nothing; a drop that came all the same is refused.
+            if (job_ || (stats_ && stats_->Visible()))
                 MessageBeep(MB_ICONWARNING);
             else
                 OpenNamed(names);
@@ -153,8 +160,10 @@ std::wstring CutRunsText(const std::vector<CutRunEnd>& ends) {
 }
 
 void TForm1::FormClose() {
-    // A run stops first, leaving the file in hand as it was; then the close as ever.
+    // A run stops first, leaving the file in hand as it was, and a reading of what is
+    // left to translate; then the close as ever.
     StopRun();
+    stats_.reset();
     SaveSettings(settings_.write, DirectoryListBox1->Directory());
 }
 
@@ -213,6 +222,29 @@ void TForm1::Refresh1Click() {
         [this](const std::wstring& text) { plat::ShowMessage(text, Handle()); });
     if (!plan || job_) return;
     StartRun(std::move(*plan));
+}
+
+void TForm1::Stats1Click() {
+    if (job_ || !IsWindowEnabled(Handle())) return;
+    const FileListEntries entries(*FileListBox1);
+    const std::vector<RunSource> sources = SelectedEntries(entries, FileListBox1->Directory());
+    if (sources.empty()) {
+        plat::ShowMessage(L"Выделите в списке файлы, состояние перевода которых нужно показать.", Handle());
+        return;
+    }
+    std::vector<std::wstring> paths;
+    paths.reserve(sources.size());
+    for (const RunSource& source : sources) paths.push_back(source.path);
+    stats_.reset();
+    stats_ = std::make_unique<StatsWindow>(*this);
+    stats_->OnClosed = [this] {
+        DragAcceptFiles(Handle(), TRUE);
+        PostMessageW(Handle(), kDropStats, 0, 0);
+    };
+    stats_->FinishCreate();
+    DragAcceptFiles(Handle(), FALSE);
+    // The options as they are now say which lines got copies, as for a run.
+    stats_->Open(std::move(paths), Options, statsHooks);
 }
 
 void TForm1::StartRun(RunPlan plan) {

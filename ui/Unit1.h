@@ -21,8 +21,10 @@
 #include "core/CutRuns.h"
 #include "core/RunJob.h"
 #include "core/RunPlan.h"
+#include "core/StatsJob.h"
 #include "settings/Settings.h"
 #include "ui/RunWindow.h"
+#include "ui/StatsWindow.h"
 
 namespace vrnl {
 
@@ -53,6 +55,7 @@ public:
     void FormPaint();
     void Quit1Click();
     void Refresh1Click();
+    void Stats1Click();
     void Options2Click();
     void AboutItemClick();
     void BitBtn1Click();
@@ -75,6 +78,10 @@ public:
     bool Running() const { return job_ != nullptr; }
     // The window a long run shows.
     RunWindow& Progress() { return *progress_; }
+    // "Состояние перевода", while it is open (and until its close has been handled).
+    StatsWindow* Stats() { return stats_.get(); }
+    // What the readings of that window tell as they go (tests hold one at a moment).
+    StatsJob::Hooks statsHooks;
 
 private:
     // The window's question about what a look found, or about new originals to add.
@@ -100,6 +107,7 @@ private:
     std::wstring leftOut_;             // what the box says once the window is shown
     std::wstring cutRuns_;             // the same of the runs cut in the folder on view
     std::unique_ptr<RunWindow> progress_;
+    std::unique_ptr<StatsWindow> stats_;
     std::unique_ptr<RunJob> job_;
     RunJob::State lastState_;
     unsigned ticks_ = 0;          // of the run's timer, since the run started

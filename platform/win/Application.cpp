@@ -10,9 +10,9 @@ namespace plat {
 TApplication Application;
 
 void TApplication::Initialize() {
-    // The common controls' classes (the progress bar among them), and COM for the
-    // taskbar button's progress.
-    INITCOMMONCONTROLSEX icc{sizeof icc, ICC_STANDARD_CLASSES | ICC_PROGRESS_CLASS};
+    // The common controls' classes (the progress bar and the report list among them),
+    // and COM for the taskbar button's progress.
+    INITCOMMONCONTROLSEX icc{sizeof icc, ICC_STANDARD_CLASSES | ICC_PROGRESS_CLASS | ICC_LISTVIEW_CLASSES};
     InitCommonControlsEx(&icc);
     static const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
     (void)com;

@@ -49,6 +49,12 @@ public:
         (void)item;
         return false;
     }
+    // A WM_NOTIFY from the control: true when handled, with `result`.
+    virtual bool OnNotify(const NMHDR& header, LRESULT& result) {
+        (void)header;
+        (void)result;
+        return false;
+    }
 
 protected:
     // What a control scales beyond its place and font (item heights, say).

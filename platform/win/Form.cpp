@@ -190,6 +190,13 @@ LRESULT Form::Handle(UINT msg, WPARAM wp, LPARAM lp) {
                 if (c->OnDrawItem(*item)) return TRUE;
             break;
         }
+        case WM_NOTIFY: {
+            const auto* header = reinterpret_cast<const NMHDR*>(lp);
+            LRESULT result = 0;
+            if (Control* c = ChildOf(header->hwndFrom))
+                if (c->OnNotify(*header, result)) return result;
+            break;
+        }
         case WM_PAINT: {
             PAINTSTRUCT ps;
             BeginPaint(hwnd_, &ps);
