@@ -423,17 +423,20 @@ int Batch(const std::wstring& dir, const std::vector<int>& counts) {
     return 0;
 }
 
+// One line of 1 GiB, no CR in it (its LFs are not line ends by the reading rules).
+void WriteLongLine(const wchar_t* name) {
+    HANDLE h = CreateFileW(name, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    std::string block;
+    while (block.size() < (1 << 20)) block += "no carriage return here\n";
+    block.resize(1 << 20);
+    for (int i = 0; i < 1024; ++i) WriteAll(h, block.data(), block.size());
+    CloseHandle(h);
+}
+
 int LongLine(const std::wstring& dir) {
     SetCurrentDirectoryW(dir.c_str());
     vrnl::SetDefaultOptions();
-    {
-        HANDLE h = CreateFileW(L"long.txt", GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-        std::string block;
-        while (block.size() < (1 << 20)) block += "no carriage return here\n";
-        block.resize(1 << 20);
-        for (int i = 0; i < 1024; ++i) WriteAll(h, block.data(), block.size());
-        CloseHandle(h);
-    }
+    WriteLongLine(L"long.txt");
     Report("long_mb", static_cast<double>(plat::FileSizeOf(L"long.txt")) / 1e6);
     {
         HANDLE h = CreateFileW(L"long.txt", GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
@@ -579,12 +582,7 @@ void StdinRows(const std::wstring& here, const std::wstring& vrnlc) {
 
 // The 1 GiB line through standard input, into a file: time and memory.
 void LongLineThroughStdin(const std::wstring& here, const std::wstring& vrnlc) {
-    HANDLE h = CreateFileW(L"long.txt", GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    std::string block;
-    while (block.size() < (1 << 20)) block += "no carriage return here\n";
-    block.resize(1 << 20);
-    for (int i = 0; i < 1024; ++i) WriteAll(h, block.data(), block.size());
-    CloseHandle(h);
+    WriteLongLine(L"long.txt");
     Settle({L"long.txt"});
     // Forced: its lines end in LF alone, and a look would refuse it as one line.
     const ProcessRun run = RunProcess(vrnlc, L"--force -", here + L"long.txt", here + L"long.out");

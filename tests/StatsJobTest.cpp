@@ -10,53 +10,21 @@
 
 #include "core/StatsJob.h"
 #include "core/TranslationStats.h"
+#include "tests/StatsFixture.h"
 #include "tests/TestFolder.h"
 
 namespace {
 
 using vrnl::StatsJob;
 
-// Two pairs translated; one untranslated with a line of its own; a marked pair over a
-// translated and an untranslated one; and a text never doubled, which fails at line 1.
-const std::string kTranslated = "#Hello\r\nПривет\r\n\r\n#Good bye\r\nПока\r\n";
-const std::string kUntranslated = "# a comment\r\n#Hello\r\nHello\r\n";
-const std::string kMarked = "#| Good bye\r\n#Good bye!\r\nПока\r\n#a\r\nA\r\n#x\r\nx\r\n";
-const std::string kPlain = "Hello\r\nGood bye\r\n";
-
-// Holds the reading as file `file` starts, until released or asked to stop.
-class Hold {
-public:
-    explicit Hold(std::size_t file) : file_(file) { event_ = CreateEventW(nullptr, TRUE, FALSE, nullptr); }
-    ~Hold() { CloseHandle(event_); }
-    StatsJob::Hooks Hooks() {
-        StatsJob::Hooks hooks;
-        hooks.reading = [this](std::size_t k, const vrnl::StopSignal& stop) {
-            if (k != file_) return;
-            holding = true;
-            while (!stop() && WaitForSingleObject(event_, 5) == WAIT_TIMEOUT) {
-            }
-            holding = false;
-        };
-        hooks.ended = [this] { ++ended; };
-        return hooks;
-    }
-    void Release() { SetEvent(event_); }
-    std::atomic<bool> holding{false};
-    std::atomic<int> ended{0};
-
-private:
-    std::size_t file_;
-    HANDLE event_;
-};
-
 class StatsJobTest : public test::FolderTest {
 protected:
     void SetUp() override {
         test::FolderTest::SetUp();
-        test::WriteBytes(L"tr.txt", kTranslated);
-        test::WriteBytes(L"un.txt", kUntranslated);
-        test::WriteBytes(L"m.txt", kMarked);
-        test::WriteBytes(L"plain.txt", kPlain);
+        test::WriteBytes(L"tr.txt", test::kStatsTranslated);
+        test::WriteBytes(L"un.txt", test::kStatsUntranslated);
+        test::WriteBytes(L"m.txt", test::kStatsMarked);
+        test::WriteBytes(L"plain.txt", test::kStatsPlain);
     }
     static StatsJob::State ReadToEnd(const StatsJob& job) {
         EXPECT_TRUE(test::WaitFor([&] { return job.Read(0).finished; }, 20000));
@@ -142,7 +110,7 @@ TEST_F(StatsJobTest, TheOptionsSayWhichLinesGotCopies) {
 TEST_F(StatsJobTest, AStopEndsTheReadingBeforeTheFileHeld) {
     for (const bool cancelFirst : {true, false}) {
         SCOPED_TRACE(cancelFirst ? "Cancel, then the end" : "the end alone");
-        Hold hold(1);
+        test::StatsHold hold(1);
         int endedSeen = 0;
         {
             StatsJob job({Dir() + L"tr.txt", Dir() + L"un.txt", Dir() + L"m.txt"}, Defaults(), hold.Hooks());

@@ -17,6 +17,7 @@
 #include "platform/win/Dpi.h"
 #include "platform/win/GdiObject.h"
 #include "tests/ProgramFixture.h"
+#include "tests/StatsFixture.h"
 #include "ui/StatsWindow.h"
 #include "ui/Unit1.h"
 
@@ -25,53 +26,19 @@ using vrnl::Options;
 
 namespace {
 
-// In the file list's order: a marked pair over a translated and an untranslated one;
-// a text never doubled; two pairs translated; one of four translated; none translated.
-const std::string kMarked = "#| Good bye\r\n#Good bye!\r\nПока\r\n#a\r\nA\r\n#x\r\nx\r\n";
-const std::string kPlain = "Hello\r\nGood bye\r\n";
-const std::string kTranslated = "#Hello\r\nПривет\r\n\r\n#Good bye\r\nПока\r\n";
-const std::string kQuarter = "#a\r\nА\r\n#b\r\nb\r\n#c\r\nc\r\n#d\r\nd\r\n";
-const std::string kUntranslated = "# a comment\r\n#Hello\r\nHello\r\n";
-
 const std::vector<std::wstring> kTitles = {L"Файл",          L"Пар",      L"Переведено",
                                            L"Не переведено", L"Помечено", L"Готовность"};
-
-// Holds the reading as file `file` starts, until released or asked to stop.
-class Hold {
-public:
-    explicit Hold(std::size_t file) : file_(file) { event_ = CreateEventW(nullptr, TRUE, FALSE, nullptr); }
-    ~Hold() { CloseHandle(event_); }
-    vrnl::StatsJob::Hooks Hooks() {
-        vrnl::StatsJob::Hooks hooks;
-        hooks.reading = [this](std::size_t k, const vrnl::StopSignal& stop) {
-            if (k != file_) return;
-            holding = true;
-            while (!stop() && WaitForSingleObject(event_, 5) == WAIT_TIMEOUT) {
-            }
-            holding = false;
-        };
-        hooks.ended = [this] { ++ended; };
-        return hooks;
-    }
-    void Release() { SetEvent(event_); }
-    std::atomic<bool> holding{false};
-    std::atomic<int> ended{0};
-
-private:
-    std::size_t file_;
-    HANDLE event_;
-};
 
 class StatsWindowTest : public test::ProgramFixture {
 protected:
     void SetUp() override {
         test::ProgramFixture::SetUp();
-        test::WriteBytes(L"a-marked.txt", kMarked);
-        test::WriteBytes(L"b-plain.txt", kPlain);
-        test::WriteBytes(L"c-translated.txt", kTranslated);
-        test::WriteBytes(L"d-quarter.txt", kQuarter);
-        test::WriteBytes(L"e-untranslated.txt", kUntranslated);
-        test::WriteBytes(L"f-left-out.txt", kTranslated);
+        test::WriteBytes(L"a-marked.txt", test::kStatsMarked);
+        test::WriteBytes(L"b-plain.txt", test::kStatsPlain);
+        test::WriteBytes(L"c-translated.txt", test::kStatsTranslated);
+        test::WriteBytes(L"d-quarter.txt", test::kStatsQuarter);
+        test::WriteBytes(L"e-untranslated.txt", test::kStatsUntranslated);
+        test::WriteBytes(L"f-left-out.txt", test::kStatsTranslated);
     }
     void Select(std::initializer_list<const wchar_t*> names) {
         for (int i = 0; i < Form1->FileListBox1->Count(); ++i)
@@ -308,7 +275,7 @@ TEST_F(StatsWindowTest, EscEnterTheButtonAndTheCloseButtonCloseIt) {
 // As under a box: the main window takes no drop while the window is open.
 TEST_F(StatsWindowTest, ADropIsRefusedWhileItIsOpen) {
     CreateDirectoryW(L"other", nullptr);
-    test::WriteBytes(L"other\\e.txt", kTranslated);
+    test::WriteBytes(L"other\\e.txt", test::kStatsTranslated);
     Start();
     Select({L"c-translated.txt"});
     OpenStats();
@@ -352,7 +319,7 @@ struct MidReadingCase {
 class StatsWindowCloseTest : public StatsWindowTest, public ::testing::WithParamInterface<MidReadingCase> {};
 
 TEST_P(StatsWindowCloseTest, ClosingMidReadingStopsItCleanly) {
-    Hold hold(2);
+    test::StatsHold hold(2);
     Start();
     Form1->statsHooks = hold.Hooks();
     SelectAllButTheLast();
