@@ -170,6 +170,9 @@ TEST(FileRoutines, SystemPatternSpellsTheFolderAlone) {
     EXPECT_EQ(plat::SystemPattern(L"\\\\server\\share\\dir ", L"*.txt"), L"\\\\?\\UNC\\server\\share\\dir \\*.txt");
     EXPECT_EQ(plat::SystemPattern(folder, L"*"), folder + L"\\*");
     EXPECT_EQ(plat::SystemPattern(folder, L"vrnl*.tmp"), L"\\\\?\\" + folder + L"\\vrnl*.tmp");
+    // A drive alone is its current folder, as a long search of it reads it too.
+    const std::wstring here = plat::GetCurrentDir();
+    EXPECT_EQ(plat::SystemPattern(here.substr(0, 2), L"*"), here + L"\\*");
 }
 
 // Each file call takes a name as the program keeps it (plain, full or relative) and

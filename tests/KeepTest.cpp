@@ -10,6 +10,7 @@
 #include "platform/io/FileUtil.h"
 #include "platform/io/IoError.h"
 #include "platform/io/Names.h"
+#include "platform/io/RecycleBin.h"
 #include "tests/IoErrorCheck.h"
 #include "tests/RunAndWait.h"
 #include "tests/TestFolder.h"
@@ -171,6 +172,28 @@ TEST_F(KeepTest, WithoutARecycleBinTheFolderStaysBesideTheFiles) {
     EXPECT_EQ(test::ReadBytes(L"a.txt"), kNew);
     EXPECT_TRUE(test::TrashedFrom(Here()).empty());
     EXPECT_NE(vrnl::KeptMessage(kept).find(kept), std::wstring::npos) << "the message names the folder";
+}
+
+// A folder whose name ends in a dot is not given to the shell, which would trim the dot
+// and recycle the folder without it: it stays where it is, and so does the other one.
+// (Wine's shell does not trim, so what is tested is the refusal.)
+TEST_F(KeepTest, AFolderNamedWithADotAtItsEndIsNotRecycled) {
+    const std::wstring dotted = Dir() + L"msgs.", plain = Dir() + L"msgs";
+    const std::wstring inDotted = L"\\\\?\\" + dotted + L"\\x.txt";
+    ASSERT_TRUE(CreateDirectoryW((L"\\\\?\\" + dotted).c_str(), nullptr)) << GetLastError();
+    ASSERT_TRUE(CreateDirectoryW(plain.c_str(), nullptr));
+    test::WriteBytes(inDotted, kOld);
+    test::WriteBytes(plain + L"\\y.txt", kOld);
+    EXPECT_FALSE(plat::SendToRecycleBin(dotted, nullptr));
+    EXPECT_EQ(test::ReadBytes(inDotted), kOld);
+    EXPECT_EQ(test::ReadBytes(plain + L"\\y.txt"), kOld);
+    EXPECT_TRUE(test::TrashedFrom(Here()).empty());
+    // The plain one beside it still goes.
+    EXPECT_TRUE(plat::SendToRecycleBin(plain, nullptr));
+    EXPECT_FALSE(test::Exists(plain + L"\\"));
+    EXPECT_EQ(test::ReadBytes(inDotted), kOld);
+    DeleteFileW(inDotted.c_str());
+    RemoveDirectoryW((L"\\\\?\\" + dotted).c_str());
 }
 
 // A read-only sibling is not written over: the run stops at it, and its new text, made

@@ -69,6 +69,13 @@ bool CopyStream(const std::wstring& from, const std::wstring& to) {
     }
 }
 
+// A stream of `name` spelled for the system: the length that decides it is the name's
+// with its stream, which can carry a plain name past the system's limit.
+std::wstring StreamName(const std::wstring& name, const std::wstring& stream) {
+    const std::wstring plain = SystemName(name);
+    return IsVerbatimName(plain) ? plain + stream : SystemName(name + stream);
+}
+
 }  // namespace
 
 IdentityCarry WhatToCarry(const FileIdentity& old, const FileIdentity& replacement, AttributeRule rule) {
@@ -112,7 +119,7 @@ void CarryIdentity(const FileIdentity& old, const std::wstring& oldName, const s
     const IdentityCarry carry = WhatToCarry(old, ReadIdentity(file.get()), rule);
     if (carry.Nothing()) return;
     for (const std::wstring& stream : carry.streams)
-        CopyStream(SystemName(oldName) + stream, SystemName(newName) + stream);
+        CopyStream(StreamName(oldName, stream), StreamName(newName, stream));
     if (carry.compress) {
         USHORT format = COMPRESSION_FORMAT_DEFAULT;
         DWORD returned = 0;

@@ -167,7 +167,8 @@ std::wstring SystemPattern(const std::wstring& folder, const std::wstring& patte
     const std::wstring plain = Join(folder, pattern);
     if (IsVerbatimName(folder) || IsDeviceName(folder)) return plain;
     const std::wstring full = FullDirectory(folder);
-    if (full.size() + 1 + pattern.size() < kLongest && !HasTrimmedComponent(full)) return plain;
+    // The folder as FullDirectory reads it either way ("C:" is the drive's current folder).
+    if (full.size() + 1 + pattern.size() < kLongest && !HasTrimmedComponent(full)) return Join(full, pattern);
     return Join(Verbatim(full), pattern);
 }
 

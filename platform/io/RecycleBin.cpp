@@ -26,11 +26,12 @@ bool HasRecycleBin(const std::wstring& path) {
 }
 
 bool SendToRecycleBin(const std::wstring& full, HWND owner) {
-    // The shell's operations take no "\\?\" names, and a name of MAX_PATH or more they
-    // cannot recycle: they would warn that it is to be destroyed instead, in a box that
-    // a console program's user never sees. Such a folder stays where it is.
+    // The shell's operations take no "\\?\" names, and a name that needs one they would
+    // misread: a part ending in a dot or a space they trim, and so would recycle another
+    // folder ("msgs" for "msgs."); one too long they would offer to destroy instead, in a
+    // box that a console program's user never sees. Such a folder stays where it is.
+    if (IsVerbatimName(SystemName(full))) return false;
     const std::wstring path = Plain(full);
-    if (path.size() >= MAX_PATH) return false;
     // Where there is none, the same call destroys: it is not made.
     if (!HasRecycleBin(path)) return false;
     std::wstring from = path;
